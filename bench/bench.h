@@ -1,0 +1,56 @@
+// The benchmarks that `twindays bench` runs. Each registers itself beside its code with
+// TD_BENCH(name) { ... } and reports what it measured through the BenchReport it is given.
+// Timings are only ever reported here, never asserted in tests.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace td::bench {
+
+struct Figure {
+    std::string name;    // "frame, 300 objects"
+    double value = 0;    // in unit
+    std::string unit;    // "us", "ms", "MiB"
+    std::string target;  // "< 30 us" or empty
+};
+
+class BenchReport {
+public:
+    void add(Figure f) { m_figures.push_back(std::move(f)); }
+    const std::vector<Figure>& figures() const { return m_figures; }
+
+private:
+    std::vector<Figure> m_figures;
+};
+
+using BenchFn = std::function<void(BenchReport&)>;
+
+struct BenchEntry {
+    std::string name;
+    BenchFn fn;
+};
+
+std::vector<BenchEntry>& registry();
+
+struct BenchRegistrar {
+    BenchRegistrar(const char* name, BenchFn fn) { registry().push_back({name, std::move(fn)}); }
+};
+
+// Runs fn `samples` times (after `warmup` unmeasured runs) and returns the median, in seconds.
+double medianSeconds(const std::function<void()>& fn, int samples, int warmup = 3);
+
+// Runs every registered benchmark whose name contains filter; prints a table; returns 0.
+int runAll(const std::string& filter);
+
+}  // namespace td::bench
+
+#define TD_BENCH_CAT2(a, b) a##b
+#define TD_BENCH_CAT(a, b) TD_BENCH_CAT2(a, b)
+#define TD_BENCH(name)                                                                   \
+    static void TD_BENCH_CAT(tdBench_, __LINE__)(::td::bench::BenchReport&);             \
+    static ::td::bench::BenchRegistrar TD_BENCH_CAT(tdBenchReg_, __LINE__)(              \
+        name, &TD_BENCH_CAT(tdBench_, __LINE__));                                        \
+    static void TD_BENCH_CAT(tdBench_, __LINE__)(::td::bench::BenchReport & report)

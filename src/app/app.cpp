@@ -1,0 +1,142 @@
+#include "app/app.h"
+
+#include "app/game_session.h"
+#include "app/options.h"
+#include "bench/bench.h"
+#include "platform/content/content_library.h"
+#include "platform/store/prefs_command.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+namespace td::app {
+
+namespace {
+
+int validateContent(const Options& o) {
+    ContentLibrary content;
+    std::string error;
+    std::string dir = findContentDir(o.contentDir, o.executablePath);
+    if (!content.open(dir, error)) {
+        std::fprintf(stderr, "twindays validate: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<std::string> errors = content.validate();
+    for (const std::string& e : errors) std::printf("%s\n", e.c_str());
+    if (!errors.empty()) {
+        std::fprintf(stderr, "twindays validate: %zu errors in %s\n", errors.size(), dir.c_str());
+        return 1;
+    }
+    std::printf("twindays validate: %zu scenes and %zu templates in %s are valid\n",
+                content.sceneNames().size(), content.templateNames().size(), dir.c_str());
+    return 0;
+}
+
+std::string executablePath(const char* argv0) {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return p.string();
+    return argv0 ? argv0 : "";
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+    Options o;
+    o.executablePath = executablePath(argc > 0 ? argv[0] : nullptr);
+
+    CLI::App cli{"twindays: a mother cares for twin babies through ten mission levels"};
+    cli.set_version_flag("--version", std::string("twindays ") + TD_VERSION);
+    cli.add_flag("--headless", o.headless, "run without window and sound");
+    cli.add_option("--scene", o.scene, "start in this scene instead of \"MainMenu\"");
+    cli.add_option("--save", o.savePath, "saved-progress file (default: the app's data folder)");
+    CLI::Validator nonNegative(
+        [](std::string& v) -> std::string {
+            char* end = nullptr;
+            double d = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end || !(d >= 0)) return "'" + v + "' is not a number of 0 or more";
+            return {};
+        },
+        "NUMBER");
+    double fixedDt = 0;
+    auto* dtOpt = cli.add_option("--fixed-dt", fixedDt, "fixed frame time in seconds")
+                      ->check(CLI::Validator(
+                          [](std::string& v) -> std::string {
+                              char* end = nullptr;
+                              double d = std::strtod(v.c_str(), &end);
+                              if (*end || !(d >= 1e-4 && d <= 1.0))
+                                  return "'" + v + "' is not a frame time from 0.0001 to 1 s";
+                              return {};
+                          },
+                          "SECONDS"));
+    long frames = 0;
+    auto* framesOpt =
+        cli.add_option("--frames", frames, "stop after N frames")->check(nonNegative);
+    double seconds = 0;
+    auto* secondsOpt = cli.add_option("--seconds", seconds, "stop after S seconds of run time")
+                           ->check(nonNegative);
+    cli.add_option("--log", o.logPath, "write the log to FILE (time<TAB>text per line)");
+    cli.add_option("--content", o.contentDir, "content folder")->check(CLI::ExistingDirectory);
+    auto* autoplayOpt = cli.add_option("--autoplay", o.autoplayLevels,
+                                       "the built-in player plays LEVELS (default all: 1-10)")
+                            ->expected(0, 1);
+    cli.add_option("--script", o.scriptPath, "run a scenario script")->check(CLI::ExistingFile);
+    cli.add_option("--report", o.reportPath, "write a run report to FILE");
+    cli.add_option("--screenshot", o.screenshotDir, "write a PNG of each scene to DIR");
+
+    auto* prefs = cli.add_subcommand("prefs", "list|get KEY|set KEY VALUE|reset the saved progress");
+    std::vector<std::string> prefsArgs;
+    prefs->add_option("args", prefsArgs, "list | get KEY | set KEY VALUE | reset")->required();
+    prefs->fallthrough();
+    auto* validate = cli.add_subcommand("validate", "check all content, exit non-zero on errors");
+    validate->fallthrough();
+    auto* bench = cli.add_subcommand("bench", "run the benchmarks");
+    bench->fallthrough();
+    std::string benchFilter;
+    bench->add_option("filter", benchFilter, "only benchmarks whose name contains this");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "twindays: %s\n", e.what());
+        return 2;
+    }
+    if (*dtOpt) o.fixedDt = fixedDt;
+    if (*framesOpt) o.frames = frames;
+    if (*secondsOpt) o.seconds = seconds;
+    o.autoplay = autoplayOpt->count() > 0;
+
+    if (*prefs) {
+        std::string path = o.savePath.empty() ? defaultSavePath() : o.savePath;
+        return runPrefsCommand(path, prefsArgs, std::cout, std::cerr);
+    }
+    if (*validate) return validateContent(o);
+    if (*bench) return bench::runAll(benchFilter);
+
+    if (!o.headless) {
+        // The window comes with the renderer; until it is built every run is headless.
+        std::fprintf(stderr, "twindays: this build has no window yet; running headless\n");
+        o.headless = true;
+    }
+    GameSession session;
+    std::string error;
+    int code = 0;
+    if (!session.start(o, error, code)) {
+        std::fprintf(stderr, "twindays: %s\n", error.c_str());
+        return code;
+    }
+    return runHeadless(session);
+}
+
+}  // namespace td::app

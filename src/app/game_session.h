@@ -1,0 +1,58 @@
+// One run of the game: the content, the saved progress, the world and the log file, set up
+// from the command line, and the frames stepped by whichever loop drives it (the headless
+// loop here, the window's loop elsewhere).
+#pragma once
+
+#include "app/options.h"
+#include "platform/base/log.h"
+#include "platform/content/content_library.h"
+#include "platform/scene/world.h"
+#include "platform/store/store.h"
+
+#include <memory>
+#include <string>
+
+namespace td::app {
+
+class GameSession {
+public:
+    GameSession() = default;
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Opens content, store and log, and loads the first scene. False with a one-line error
+    // (naming the flag or file) when it cannot start; exitCode says 1 or 2.
+    bool start(const Options& options, std::string& error, int& exitCode);
+    // Steps one frame of dt seconds (before the time scale).
+    void frame(double dt);
+    // Syncs the store and closes the log.
+    void finish();
+
+    World& world() { return m_world; }
+    ContentLibrary& content() { return m_content; }
+    Store& store() { return m_store; }
+    const Options& options() const { return m_options; }
+    long framesRun() const { return m_frames; }
+    long logLines() const { return m_logLines; }
+    int contentErrorsAtStart() const { return m_contentErrorsAtStart; }
+
+private:
+    Options m_options;
+    ContentLibrary m_content;
+    Store m_store;
+    World m_world;
+    LogFile m_logFile;
+    int m_stderrSink = -1;
+    int m_countSink = -1;
+    long m_frames = 0;
+    long m_logLines = 0;
+    int m_contentErrorsAtStart = 0;
+    bool m_finished = false;
+};
+
+// The headless loop: fixed frame time (1/60 s unless --fixed-dt), until --frames, --seconds,
+// a quit, or a safety limit of 600 s of run time. Prints a summary. Returns the exit code.
+int runHeadless(GameSession& session);
+
+}  // namespace td::app

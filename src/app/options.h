@@ -1,0 +1,30 @@
+// The command line of twindays, parsed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace td::app {
+
+struct Options {
+    bool headless = false;
+    std::string scene = "MainMenu";
+    std::string savePath;     // empty: the app's data folder
+    std::optional<double> fixedDt;
+    std::optional<long> frames;
+    std::optional<double> seconds;  // of run time (frames x frame time)
+    std::string logPath;
+    std::string contentDir;
+    bool autoplay = false;
+    std::string autoplayLevels;  // "" all; "1-3,5"
+    std::string scriptPath;
+    std::string reportPath;
+    std::string screenshotDir;
+    std::string executablePath;
+};
+
+// The default saved-progress file: the app's data folder ($XDG_DATA_HOME/twindays/ on Linux).
+std::string defaultSavePath();
+
+}  // namespace td::app

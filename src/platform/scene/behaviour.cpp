@@ -1,0 +1,32 @@
+#include "platform/scene/behaviour.h"
+
+#include "platform/base/log.h"
+#include "platform/scene/world.h"
+
+namespace td {
+
+void Behaviour::setEnabled(bool enabled) {
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    world().onEnabledChanged(*this);
+}
+
+bool Behaviour::isActiveAndEnabled() const { return m_enabled && object().activeInScene(); }
+
+void Behaviour::callLater(std::string_view op, float delay) {
+    const OperationInfo* info = classInfo().findOperation(op);
+    if (!info || info->arg != ArgKind::None) {
+        Log::contentf("{}: {} has no operation '{}' without argument to call later",
+                      object().path(), className(), op);
+        return;
+    }
+    world().scheduler().callLater(*this, *info, delay);
+}
+
+void Behaviour::startRoutine(Routine routine) { world().scheduler().start(*this, std::move(routine)); }
+
+const Clock& Behaviour::clock() const { return world().clock(); }
+float Behaviour::frameTime() const { return world().clock().frameTime(); }
+Store& Behaviour::store() const { return world().store(); }
+
+}  // namespace td

@@ -46,8 +46,7 @@ bool GameSession::start(const Options& options, std::string& error, int& exitCod
         return false;
     }
     std::string savePath = options.savePath.empty() ? defaultSavePath() : options.savePath;
-    StoreOpenResult opened = m_store.open(savePath);
-    if (!opened.message.empty()) Log::warn(opened.message);
+    m_store.open(savePath);  // reports a moved-aside or unusable file itself
     m_world.setStore(&m_store);
     m_world.setSceneSource(&m_content);
     m_world.loadNow(options.scene);

@@ -1,0 +1,146 @@
+#include "platform/ui/ui_components.h"
+
+#include "platform/base/log.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene_object.h"
+
+#include <algorithm>
+
+namespace td {
+
+TD_REGISTER_CLASS(Canvas, "Canvas") { c.field("sortOrder", &Canvas::sortOrder); }
+
+TD_REGISTER_CLASS(UiRect, "UiRect") {
+    c.field("anchorMin", &UiRect::anchorMin);
+    c.field("anchorMax", &UiRect::anchorMax);
+    c.field("pivot", &UiRect::pivot);
+    c.field("anchoredPosition", &UiRect::anchoredPosition);
+    c.field("size", &UiRect::size);
+    c.field("rotation", &UiRect::rotation);
+}
+
+TD_REGISTER_CLASS(TextLabel, "TextLabel") {
+    c.field("text", &TextLabel::text);
+    c.field("fontSize", &TextLabel::fontSize);
+    c.field("colour", &TextLabel::colour);
+    c.field("align", &TextLabel::align);
+    c.field("bold", &TextLabel::bold);
+    c.field("enabled", &TextLabel::enabled);
+}
+
+TD_REGISTER_CLASS(Image, "Image") {
+    c.field("enabled", &Image::enabled);
+    c.field("colour", &Image::colour);
+    c.field("shape", &Image::shape);
+    c.field("fillAmount", &Image::fillAmount);
+    c.field("fillMethod", &Image::fillMethod);
+    c.field("blocksInput", &Image::blocksInput);
+}
+
+TD_REGISTER_CLASS(Button, "Button") {
+    c.field("onClick", &Button::onClick);
+    c.field("interactable", &Button::interactable);
+    c.field("pressedColour", &Button::pressedColour);
+    c.operation("Press", &Button::press);
+}
+
+TD_REGISTER_CLASS(PointerEvents, "PointerEvents") {
+    c.field("onPress", &PointerEvents::onPress);
+    c.field("onDrag", &PointerEvents::onDrag);
+    c.field("onRelease", &PointerEvents::onRelease);
+}
+
+TD_REGISTER_CLASS(OnScreenJoystick, "OnScreenJoystick") {
+    c.field("stick", &OnScreenJoystick::stick);
+    c.field("range", &OnScreenJoystick::range);
+    c.operation("OnPress", &OnScreenJoystick::OnPress);
+    c.operation("OnDrag", &OnScreenJoystick::OnDrag);
+    c.operation("OnRelease", &OnScreenJoystick::OnRelease);
+}
+
+Vec4 UiRect::rectIn(const Vec4& parent) const {
+    Vec2 pMin{parent.x, parent.y};
+    Vec2 pSize{parent.z, parent.w};
+    Vec2 aMin = pMin + anchorMin * pSize;
+    Vec2 aMax = pMin + anchorMax * pSize;
+    Vec2 extent = (aMax - aMin) + size;
+    Vec2 anchorPoint = aMin + (aMax - aMin) * pivot;
+    Vec2 origin = anchorPoint + anchoredPosition - extent * pivot;
+    return {origin.x, origin.y, extent.x, extent.y};
+}
+
+Vec4 UiRect::canvasRect() const {
+    SceneObject* p = object().parent();
+    while (p && !p->find<UiRect>() && !p->find<Canvas>()) p = p->parent();
+    Vec4 parentRect{0, 0, kCanvasReferenceSize.x, kCanvasReferenceSize.y};
+    if (p)
+        if (UiRect* r = p->find<UiRect>()) parentRect = r->canvasRect();
+    return rectIn(parentRect);
+}
+
+void Button::press() {
+    if (!interactable) return;
+    // A handler may load a scene or destroy this button: copy the bindings first.
+    std::vector<Binding> bindings = onClick;
+    for (const Binding& b : bindings) b.invoke();
+}
+
+namespace {
+void runAll(const std::vector<Binding>& list, const PointerData& p) {
+    std::vector<Binding> copy = list;
+    for (const Binding& b : copy) b.invoke(&p);
+}
+}  // namespace
+
+void PointerEvents::press(const PointerData& p) { runAll(onPress, p); }
+void PointerEvents::drag(const PointerData& p) { runAll(onDrag, p); }
+void PointerEvents::release(const PointerData& p) { runAll(onRelease, p); }
+
+float OnScreenJoystick::horizontal = 0;
+float OnScreenJoystick::vertical = 0;
+Ref<UiRect> OnScreenJoystick::s_stick;
+Vec2 OnScreenJoystick::s_stickStart{0};
+bool OnScreenJoystick::s_haveStart = false;
+
+void OnScreenJoystick::onCreate() {
+    if (!stick) {
+        Log::contentf("{}: OnScreenJoystick has no stick image", object().path());
+        return;
+    }
+    s_stick = stick;
+    s_stickStart = stick->anchoredPosition;
+    s_haveStart = true;
+}
+
+void OnScreenJoystick::onDetach() {
+    if (s_stick.get() == stick.get()) s_stick = Ref<UiRect>();
+}
+
+void OnScreenJoystick::resetAll() {
+    horizontal = 0;
+    vertical = 0;
+    if (UiRect* r = s_stick.get(); r && s_haveStart) r->anchoredPosition = s_stickStart;
+}
+
+void OnScreenJoystick::setAxes(const Vec2& v) {
+    Vec2 a = v;
+    float len = glm::length(a);
+    if (len > 1) a /= len;
+    horizontal = a.x;
+    vertical = a.y;
+    if (UiRect* r = stick.get()) r->anchoredPosition = s_stickStart + a * range;
+}
+
+void OnScreenJoystick::OnPress(const PointerData& p) { OnDrag(p); }
+
+void OnScreenJoystick::OnDrag(const PointerData& p) {
+    UiRect* base = object().find<UiRect>();
+    if (!base) return;
+    Vec4 r = base->canvasRect();
+    Vec2 centre{r.x + r.z * 0.5f, r.y + r.w * 0.5f};
+    setAxes((p.position - centre) / std::max(range, 1.0f));
+}
+
+void OnScreenJoystick::OnRelease(const PointerData&) { resetAll(); }
+
+}  // namespace td

@@ -1,0 +1,138 @@
+// The interface's components as plain data with their operations, so game code and tests use
+// them whatever draws them: the canvas, rectangles with anchors, text labels, images, buttons,
+// pointer event entries and the on-screen joystick. The renderer draws them and the interface
+// system feeds them pointer input; both live elsewhere.
+//
+// Canvas units: the canvas has a reference size of 1920x1080 (landscape) and scales with the
+// screen; positions are in those units, origin at the bottom left, +y up.
+#pragma once
+
+#include "platform/base/math.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/binding.h"
+#include "platform/scene/component.h"
+#include "platform/scene/field_codec.h"
+
+#include <string>
+#include <vector>
+
+namespace td {
+
+inline constexpr Vec2 kCanvasReferenceSize{1920, 1080};
+
+// The root of an interface tree: everything under it is drawn over the scene in canvas units.
+// sortOrder puts one canvas over another (the ad card's canvas is drawn over the game's).
+class Canvas : public Component {
+public:
+    int sortOrder = 0;
+};
+
+// Where an interface element sits inside its parent's rectangle: anchors (fractions of the
+// parent, 0..1), a pivot (fraction of its own size), an anchored position (offset of the pivot
+// from the anchor point, canvas units), a size, and a turn about the screen's normal (degrees,
+// counter-clockwise).
+class UiRect : public Component {
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0};
+    Vec2 size{100, 100};
+    float rotation = 0;
+
+    // The rectangle in canvas units given the parent's (x, y, w, h); anchors that differ
+    // stretch the element with the parent, size then adds to the stretched extent.
+    Vec4 rectIn(const Vec4& parentRect) const;
+    // The rectangle in canvas units, following the parents' UiRects up to the canvas.
+    Vec4 canvasRect() const;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class TextLabel : public Component {
+public:
+    std::string text;
+    float fontSize = 48;
+    Colour colour{1, 1, 1, 1};
+    std::string align = "center";  // "left", "center", "right"
+    bool bold = false;
+    bool enabled = true;
+};
+
+// An image: a procedural shape (the renderer knows "rect", "rounded", "circle", "ring",
+// "arrow", "lock", "star", "heart", "play", "pause", "home", "restart", "sound", "mute",
+// "back", ... ), tinted by colour, drawn only while enabled, and filled up to fillAmount along
+// fillMethod ("none", "horizontal", "vertical", "radial").
+class Image : public Component {
+public:
+    bool enabled = true;
+    Colour colour{1, 1, 1, 1};
+    std::string shape = "rect";
+    float fillAmount = 1.0f;
+    std::string fillMethod = "none";
+    // Blocks pointer input to what is under it even when it has no button.
+    bool blocksInput = true;
+
+    void setEnabled(bool e) { enabled = e; }
+};
+
+// A button: calls its bindings in order when pressed (a press and a release over it).
+class Button : public Component {
+public:
+    std::vector<Binding> onClick;
+    bool interactable = true;
+    Colour pressedColour{0.8f, 0.8f, 0.8f, 1};
+    // Set by the interface while a finger is held on it (the pressed look).
+    bool held = false;
+
+    // Carries out a press: every binding in order. Nothing while not interactable.
+    void press();
+};
+
+// Pointer event entries: bindings run on a press, on every drag and on a release over the
+// object; the operation may take the pointer data.
+class PointerEvents : public Component {
+public:
+    std::vector<Binding> onPress;
+    std::vector<Binding> onDrag;
+    std::vector<Binding> onRelease;
+
+    void press(const PointerData& p);
+    void drag(const PointerData& p);
+    void release(const PointerData& p);
+};
+
+// The on-screen joystick: a base with a stick image that follows the finger within `range`
+// canvas units; its two axes, each in [-1, 1], are class-wide so that the joystick reset works
+// without a reference to the joystick object.
+class OnScreenJoystick : public Behaviour {
+public:
+    Ref<UiRect> stick;   // the stick image
+    float range = 120;   // canvas units from centre to the rim
+
+    static float horizontal;
+    static float vertical;
+
+    // Class-wide reset: both axes to 0, then the stick image back at its starting anchored
+    // position (the one it had when its joystick was created).
+    static void resetAll();
+    // Both axes as a vector (x horizontal, y vertical).
+    static Vec2 axes() { return {horizontal, vertical}; }
+
+    void onCreate() override;
+    void onDetach() override;
+    // Pointer handlers (bound by the interface system or by content).
+    void OnPress(const PointerData& p);
+    void OnDrag(const PointerData& p);
+    void OnRelease(const PointerData& p);
+    // Sets the axes directly (keyboard, controller, scripts, the autoplay player) and moves
+    // the stick to match.
+    void setAxes(const Vec2& v);
+
+private:
+    static Ref<UiRect> s_stick;
+    static Vec2 s_stickStart;
+    static bool s_haveStart;
+};
+
+}  // namespace td

@@ -1,0 +1,127 @@
+// Content errors name the file and the place, at load time and in validation.
+#include "platform/scene/registry.h"
+#include "platform/ui/ui_components.h"
+#include "support/test_world.h"
+
+#include <gtest/gtest.h>
+
+using namespace td;
+
+namespace {
+
+class Target : public Behaviour {
+public:
+    float speed = 1;
+    int count = 0;
+    ObjectRef other;
+    Ref<TextLabel> label;
+    std::vector<ObjectRef> list;
+    void Go() {}
+    void Pick(int) {}
+};
+TD_REGISTER_CLASS(Target, "Target") {
+    c.field("speed", &Target::speed);
+    c.field("count", &Target::count);
+    c.field("other", &Target::other);
+    c.field("label", &Target::label);
+    c.field("list", &Target::list);
+    c.operation("Go", &Target::Go);
+    c.operation("Pick", &Target::Pick);
+}
+
+struct Case {
+    const char* what;
+    const char* scene;
+    const char* expected;  // part of the one error line
+};
+
+const Case kCases[] = {
+    {"unknown class", R"({"objects": [{"name": "A", "components": [{"class": "Nope"}]}]})",
+     "scenes/S.json: A: unknown class 'Nope'"},
+    {"unknown field", R"({"objects": [{"name": "A", "components": [{"class": "Target", "sped": 2}]}]})",
+     "scenes/S.json: A [Target].sped: class 'Target' has no field 'sped'"},
+    {"wrong type", R"({"objects": [{"name": "A", "components": [{"class": "Target", "speed": "fast"}]}]})",
+     "scenes/S.json: A [Target].speed: expected a number, got string"},
+    {"fraction for an int", R"({"objects": [{"name": "A", "components": [{"class": "Target", "count": 2.5}]}]})",
+     "A [Target].count: expected an integer, got a fraction"},
+    {"dangling reference", R"({"objects": [{"name": "A", "components": [{"class": "Target", "other": "A/Missing"}]}]})",
+     "A [Target].other: no object 'Missing' under 'A'"},
+    {"dangling root", R"({"objects": [{"name": "A", "components": [{"class": "Target", "list": ["A", "Ghost"]}]}]})",
+     "A [Target].list: dangling reference 'Ghost'"},
+    {"duplicate name", R"({"objects": [{"name": "A", "children": [{"name": "K"}, {"name": "K"}],
+       "components": [{"class": "Target", "other": "A/K"}]}]})",
+     "path 'K' is ambiguous: 2 objects named 'K' under 'A'"},
+    {"missing component", R"({"objects": [{"name": "A", "components": [{"class": "Target", "label": "A"}]}]})",
+     "A [Target].label: reference 'A' has no TextLabel"},
+    {"unknown operation", R"({"objects": [{"name": "A", "components": [{"class": "Target"},
+       {"class": "Button", "onClick": [{"target": "A", "class": "Target", "operation": "Run"}]}]}]})",
+     "A [Button].onClick: class 'Target' has no operation 'Run'"},
+    {"argument missing", R"({"objects": [{"name": "A", "components": [{"class": "Target"},
+       {"class": "Button", "onClick": [{"target": "A", "class": "Target", "operation": "Pick"}]}]}]})",
+     "Target.Pick takes an int"},
+    {"unknown template", R"({"objects": [{"template": "Nope"}]})", "unknown template 'Nope'"},
+    {"unknown key", R"({"objects": [{"name": "A", "colour": 3}]})", "scenes/S.json: A: unknown key 'colour'"},
+    {"syntax", "{\"objects\": [\n  {\"name\": \"A\",}\n]}", "scenes/S.json: line 2, column 16:"},
+    {"unknown material", R"({"settings": {"sky": "Mars"}, "objects": []})",
+     "scenes/S.json: settings.sky: unknown material 'Mars'"},
+};
+
+TEST(ContentErrors, EachErrorNamesFileAndPlace) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        test::ContentFixture content;
+        content.addScene("S", c.scene);
+        ContentLibrary lib;
+        std::string err;
+        ASSERT_TRUE(lib.open(content.dir(), err)) << err;
+        std::vector<std::string> errors = lib.validate();
+        ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors[0]);
+        EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
+
+        // The same file loads at run time with the error logged and the rest built.
+        test::LogCapture log(false);
+        test::TestWorld w(content.dir());
+        w.load("S");
+        ASSERT_EQ(log.contentErrors().size(), 1u);
+        EXPECT_NE(log.contentErrors()[0].find(c.expected), std::string::npos);
+        w.step(2);
+    }
+}
+
+TEST(ContentLoad, FieldsReferencesTemplatesAndOverrides) {
+    test::ContentFixture content;
+    content.addTemplate("Lamp", R"({"object": {"name": "Lamp", "children": [
+        {"name": "Bulb", "components": [{"class": "TextLabel", "text": "off"}]}],
+        "components": [{"class": "Target", "label": "Lamp/Bulb", "speed": 3}]}})");
+    content.addScene("S", R"({"objects": [
+        {"name": "Hall", "components": [{"class": "Target", "other": "Kitchen/Lamp", "list": ["Hall", "Kitchen"], "count": -4}]},
+        {"name": "Kitchen", "position": [1, 2, 3], "children": [
+            {"template": "Lamp", "position": [0, 1, 0],
+             "overrides": {"Bulb": {"TextLabel": {"text": "on"}}, "": {"Target": {"speed": 7}}}}]}
+    ]})");
+    test::LogCapture log;
+    ContentLibrary lib;
+    std::string err;
+    ASSERT_TRUE(lib.open(content.dir(), err));
+    EXPECT_TRUE(lib.validate().empty());
+    test::TestWorld w(content.dir());
+    ASSERT_TRUE(w.load("S"));
+    auto* hall = w.find("Hall")->find<Target>();
+    ASSERT_TRUE(hall->other);
+    EXPECT_EQ(hall->other->name(), "Lamp");
+    EXPECT_EQ(hall->count, -4);
+    ASSERT_EQ(hall->list.size(), 2u);
+    EXPECT_EQ(hall->list[1]->name(), "Kitchen");
+    auto* lamp = hall->other->find<Target>();
+    EXPECT_EQ(lamp->speed, 7);
+    ASSERT_TRUE(lamp->label);
+    EXPECT_EQ(lamp->label->text, "on");
+    EXPECT_NEAR(hall->other->position().y, 3, 1e-5);
+    // A copy made at run time is built afresh from the template.
+    SceneObject* copy = w.world().instantiate("Lamp");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->find<Target>()->speed, 3);
+    EXPECT_EQ(copy->find<Target>()->label->text, "off");
+}
+
+}  // namespace

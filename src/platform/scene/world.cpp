@@ -262,23 +262,11 @@ bool World::doLoad(const std::string& scene) {
 // --- Lookups ------------------------------------------------------------------------------
 
 namespace {
-bool visitActiveFrom(SceneObject& o, const std::function<bool(SceneObject&)>& fn) {
-    if (!o.activeInScene()) return true;
-    if (!fn(o)) return false;
-    for (SceneObject* c : o.children())
-        if (!visitActiveFrom(*c, fn)) return false;
-    return true;
-}
 void visitAllFrom(SceneObject& o, const std::function<void(SceneObject&)>& fn) {
     fn(o);
     for (SceneObject* c : o.children()) visitAllFrom(*c, fn);
 }
 }  // namespace
-
-void World::visitActive(const std::function<bool(SceneObject&)>& fn) const {
-    for (SceneObject* r : m_roots)
-        if (!visitActiveFrom(*r, fn)) return;
-}
 
 void World::visitAll(const std::function<void(SceneObject&)>& fn) const {
     for (SceneObject* r : m_roots) visitAllFrom(*r, fn);

@@ -135,7 +135,7 @@ public:
     T* findByClass() const {
         T* found = nullptr;
         visitActive([&](SceneObject& o) {
-            if (!found) found = o.find<T>();
+            found = o.find<T>();
             return found == nullptr;
         });
         return found;
@@ -150,7 +150,11 @@ public:
         return out;
     }
     // Visits active objects depth first in scene order until fn returns false.
-    void visitActive(const std::function<bool(SceneObject&)>& fn) const;
+    template <typename Fn>
+    void visitActive(Fn&& fn) const {
+        for (SceneObject* r : m_roots)
+            if (!visitActiveFrom(*r, fn)) return;
+    }
     // Visits every object (active or not) depth first.
     void visitAll(const std::function<void(SceneObject&)>& fn) const;
 
@@ -188,6 +192,14 @@ public:
 
 private:
     friend class SceneObject;
+    template <typename Fn>
+    static bool visitActiveFrom(SceneObject& o, Fn& fn) {
+        if (!o.activeInScene()) return true;
+        if (!fn(o)) return false;
+        for (SceneObject* c : o.children())
+            if (!visitActiveFrom(*c, fn)) return false;
+        return true;
+    }
     void runStartups();
     void runFrameSteps();
     void runAfterFrameSteps();

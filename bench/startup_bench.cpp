@@ -1,0 +1,98 @@
+// Start-up of a headless run (content opened, store opened, the first scene loaded, its
+// first frame stepped) and the peak memory of a headless run.
+#include "bench/bench.h"
+
+#include "app/game_session.h"
+
+#include <fmt/format.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace td {
+namespace {
+
+std::string selfExe() {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).string();
+}
+
+// Runs the executable with args in a child process; returns its wall time in ms and its peak
+// resident memory in MiB.
+bool runChild(const std::vector<std::string>& args, double& ms, double& mib) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        std::string exe = selfExe();
+        argv.push_back(exe.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) < 0) return false;
+    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    mib = usage.ru_maxrss / 1024.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+TD_BENCH("startup") {
+    std::string save = (std::filesystem::temp_directory_path() / "twindays-bench-start.sqlite").string();
+    app::Options o;
+    o.headless = true;
+    o.savePath = save;
+    o.executablePath = selfExe();
+    bool started = true;
+    double ms = bench::medianSeconds(
+                    [&] {
+                        app::GameSession s;
+                        std::string err;
+                        int code = 0;
+                        if (s.start(o, err, code))
+                            s.frame(1.0 / 60);
+                        else
+                            started = false;
+                        s.finish();
+                    },
+                    10, 1) *
+                1e3;
+    if (!started) {
+        report.add({"headless start failed (no MainMenu scene?)", 0, "", ""});
+        return;
+    }
+    report.add({"in-process start to the first frame, headless (MainMenu)", ms, "ms", "< 30 ms"});
+
+    std::vector<double> times;
+    double mib = 0;
+    for (int i = 0; i < 5; ++i) {
+        double t = 0, m = 0;
+        if (!runChild({"--headless", "--frames", "1", "--save", save}, t, m)) {
+            report.add({"process start to the first frame failed", 0, "", ""});
+            return;
+        }
+        times.push_back(t);
+        mib = std::max(mib, m);
+    }
+    std::sort(times.begin(), times.end());
+    report.add({"process start to exit after one frame, headless", times[times.size() / 2], "ms",
+                "< 30 ms"});
+    report.add({"peak memory, one headless frame", mib, "MiB", ""});
+    std::filesystem::remove(save);
+}
+
+}  // namespace td

@@ -2,6 +2,7 @@
 
 #include "app/game_session.h"
 #include "app/options.h"
+#include "app/window_loop.h"
 #include "bench/bench.h"
 #include "platform/content/content_library.h"
 #include "platform/store/prefs_command.h"
@@ -124,11 +125,8 @@ int runApp(int argc, char** argv) {
     if (*validate) return validateContent(o);
     if (*bench) return bench::runAll(benchFilter);
 
-    if (!o.headless) {
-        // The window comes with the renderer; until it is built every run is headless.
-        std::fprintf(stderr, "twindays: this build has no window yet; running headless\n");
-        o.headless = true;
-    }
+    // A window, or headless drawing offscreen for --screenshot; otherwise headless below.
+    if (!o.headless || !o.screenshotDir.empty()) return runDrawn(o);
     GameSession session;
     std::string error;
     int code = 0;

@@ -1,12 +1,102 @@
 #include "app/game_session.h"
 
+#include "app/script_runner.h"
+#include "platform/ads/local_ad_service.h"
+#include "platform/device/recording_device_service.h"
+#include "platform/device/sdl_device_service.h"
+
 #include <fmt/format.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 namespace td::app {
+
+// --- The game's services: ads, device, and a scenario script ----------------------------------
+namespace {
+
+// What installGameServices() puts into a session's world. GameSession has no member for it, so
+// it is held here, one entry per running session, and removed by finish().
+struct GameServices {
+    std::unique_ptr<LocalAdService> ads;
+    std::unique_ptr<DeviceService> device;
+    std::unique_ptr<ScriptRunner> script;
+};
+
+std::map<const GameSession*, std::unique_ptr<GameServices>>& gameServices() {
+    static std::map<const GameSession*, std::unique_ptr<GameServices>> services;
+    return services;
+}
+
+// Reads the ads and store settings from content/settings.json (a bad value is an error naming
+// the setting), loads the scenario script (a bad line is an error naming the file and line),
+// and installs the ad service, the device service and the script runner. A headless run opens
+// no store links: its device service records and logs them instead.
+bool installGameServices(GameSession& session, std::string& error, int& exitCode) {
+    const nlohmann::json& settings = session.content().settings();
+    World& world = session.world();
+    auto services = std::make_unique<GameServices>();
+
+    AdSettings ads;
+    StoreIdentity identity;
+    std::string why;
+    if (!readAdSettings(settings, ads, why) || !readStoreIdentity(settings, identity, why)) {
+        error = fmt::format("settings.json: {}", why);
+        exitCode = 1;
+        return false;
+    }
+    if (!session.options().scriptPath.empty()) {
+        Script script;
+        if (!loadScript(session.options().scriptPath, script, why)) {
+            error = fmt::format("--script: {}", why);
+            exitCode = 2;
+            return false;
+        }
+        services->script = std::make_unique<ScriptRunner>(std::move(script));
+    }
+
+    services->ads = std::make_unique<LocalAdService>(world, ads);
+    if (session.options().headless)
+        services->device = std::make_unique<RecordingDeviceService>(&world, identity);
+    else
+        services->device = std::make_unique<SdlDeviceService>(world, identity);
+    world.setService<AdService>(services->ads.get());
+    world.setService<VideoAdService>(services->ads.get());
+    world.setService<DeviceService>(services->device.get());
+    if (services->script) {
+        world.addSystem(services->script.get());
+        world.setService<ScriptRunner>(services->script.get());
+    }
+    gameServices()[&session] = std::move(services);
+    return true;
+}
+
+void removeGameServices(GameSession& session) {
+    auto it = gameServices().find(&session);
+    if (it == gameServices().end()) return;
+    World& world = session.world();
+    GameServices& s = *it->second;
+    if (world.service<AdService>() == s.ads.get()) world.setService<AdService>(nullptr);
+    if (world.service<VideoAdService>() == s.ads.get()) world.setService<VideoAdService>(nullptr);
+    if (world.service<DeviceService>() == s.device.get()) world.setService<DeviceService>(nullptr);
+    if (s.script) {
+        world.removeSystem(s.script.get());
+        world.setService<ScriptRunner>(nullptr);
+    }
+    gameServices().erase(it);
+}
+
+// At the end of a run: the script's exit code (lines not reached fail), 0 without a script.
+int finishScript(GameSession& session) {
+    auto it = gameServices().find(&session);
+    if (it == gameServices().end() || !it->second->script) return 0;
+    return it->second->script->finish(session.world());
+}
+
+}  // namespace
 
 std::string defaultSavePath() {
     namespace fs = std::filesystem;
@@ -49,6 +139,7 @@ bool GameSession::start(const Options& options, std::string& error, int& exitCod
     m_store.open(savePath);  // reports a moved-aside or unusable file itself
     m_world.setStore(&m_store);
     m_world.setSceneSource(&m_content);
+    if (!installGameServices(*this, error, exitCode)) return false;
     m_world.loadNow(options.scene);
     m_contentErrorsAtStart = Log::contentErrorCount();
     return true;
@@ -62,6 +153,7 @@ void GameSession::frame(double dt) {
 void GameSession::finish() {
     if (m_finished) return;
     m_finished = true;
+    removeGameServices(*this);
     m_store.syncToDisk();
     m_store.close();
     m_logFile.close();
@@ -79,6 +171,7 @@ int runHeadless(GameSession& session) {
         if (!o.frames && world.clock().realTime() + dt * 0.5 >= limit) break;
         session.frame(dt);
     }
+    int exitCode = finishScript(session);
     std::string summary = fmt::format(
         "twindays headless: scene '{}', {} frames, {:.3f} s run time, {:.3f} s game time, "
         "{} scene loads, {} log lines, {} content errors",
@@ -86,7 +179,7 @@ int runHeadless(GameSession& session) {
         world.loadCount(), session.logLines(), Log::contentErrorCount());
     session.finish();
     std::printf("%s\n", summary.c_str());
-    return 0;
+    return exitCode;
 }
 
 }  // namespace td::app

@@ -1,7 +1,8 @@
 // Audio sources as components (a clip by name, loop, volume; play, stop, playing) and the
 // global listener volume. The sound itself comes from an AudioOutput service when one is
-// set (SDL2_mixer in a window); without one, sources keep their playing state by the clip's
-// length so that game code and tests behave the same with and without sound.
+// set (SDL2_mixer in a window, sound_system.h); without one, sources keep their playing state
+// by the clip's length so that game code and tests behave the same with and without sound.
+// The clips are the game's own sounds (clip_library.h); content naming another is an error.
 #pragma once
 
 #include "platform/scene/behaviour.h"
@@ -26,7 +27,7 @@ public:
 
 class AudioSource : public Behaviour {
 public:
-    std::string clip;  // "buttonclick", "babyCry", "footsteps", "door", "gunshot", ...
+    std::string clip;  // "buttonclick", "babyCry", "footsteps", "door", "gunshot", ... (clip_library.h)
     bool loop = false;
     float volume = 1.0f;
     bool playOnStart = false;

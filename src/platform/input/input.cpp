@@ -33,6 +33,53 @@ void Input::beginFrame() {
     for (Touch& t : m_touches) t.phase = Touch::Phase::Stationary;
 }
 
+void Input::releaseAll() {
+    for (int i = 0; i < static_cast<int>(Key::Count); ++i) setKey(static_cast<Key>(i), false);
+    for (bool& b : m_buttons) b = false;
+    for (Touch& t : m_touches) t.phase = Touch::Phase::Ended;
+    m_stick = Vec2(0);
+}
+
+Touch* Input::touch(int id) {
+    for (auto it = m_touches.rbegin(); it != m_touches.rend(); ++it)
+        if (it->id == id && it->phase != Touch::Phase::Ended) return &*it;
+    return nullptr;
+}
+
+void Input::touchDown(int id, const Vec2& position) {
+    if (Touch* t = touch(id)) {  // a repeated down: the finger is simply still there
+        t->position = position;
+        return;
+    }
+    m_touches.push_back(Touch{id, position, Touch::Phase::Began});
+}
+
+void Input::touchMove(int id, const Vec2& position) {
+    Touch* t = touch(id);
+    if (!t) return;
+    t->position = position;
+    if (t->phase != Touch::Phase::Began) t->phase = Touch::Phase::Moved;
+}
+
+void Input::touchUp(int id, const Vec2& position) {
+    Touch* t = touch(id);
+    if (!t) return;
+    t->position = position;
+    t->phase = Touch::Phase::Ended;
+}
+
+float Input::axis(std::string_view name) const {
+    if (name == "Mouse X") return m_pointerDelta.x * kMouseAxisPerUnit;
+    if (name == "Mouse Y") return m_pointerDelta.y * kMouseAxisPerUnit;
+    if (name == "Mouse ScrollWheel") return m_wheel * kWheelAxisPerNotch;
+    if (name == "Horizontal" || name == "Vertical") {
+        Vec2 k = keyboardStick();
+        Vec2 v = (k.x != 0 || k.y != 0) ? k : m_stick;
+        return name == "Horizontal" ? v.x : v.y;
+    }
+    return 0;
+}
+
 void Input::setKey(Key key, bool down) {
     int i = static_cast<int>(key);
     if (down && !m_held[i]) m_down[i] = true;

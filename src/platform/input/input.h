@@ -1,6 +1,15 @@
-// The input state of one frame, as the game reads it. Backends (the window, a scenario script,
-// the autoplay player) write it during step 1 of the frame; behaviours read it afterwards.
-// Keys are named by the runtime's own names ("Escape" is the back key).
+// The input state of one frame, as the game reads it. Backends (the window's SdlInput, a
+// scenario script, the autoplay player) write it before or during step 1 of the frame;
+// behaviours read it afterwards. Keys are named by the runtime's own names ("Escape" is the
+// back key).
+//
+// Per-frame edges (keys that went down or up, pointer motion, the wheel, ended touches) are
+// cleared by beginFrame(), which the interface system calls at the end of every frame (its
+// afterFrame), so that what a backend writes between two frames is seen by the next one.
+//
+// Fingers: every finger is a Touch with an id; the mouse's left button is the finger
+// Touch::kMouseId. A touch that began and ended between two frames is still in the list for
+// one frame, with phase Ended, so that a quick tap is not lost.
 #pragma once
 
 #include "platform/base/math.h"
@@ -18,15 +27,19 @@ enum class Key { Escape, Up, Down, Left, Right, W, A, S, D, Space, Enter, F1, F3
 bool parseKey(std::string_view name, Key& out);
 
 struct Touch {
+    static constexpr int kMouseId = -1;  // the mouse's left button, as a finger
     int id = 0;
-    Vec2 position{0};  // canvas reference units (1920x1080, origin bottom left)
+    Vec2 position{0};  // canvas units (1080 high, origin bottom left, +y up)
     enum class Phase { Began, Moved, Stationary, Ended } phase = Phase::Began;
 };
 
 class Input {
 public:
-    // Called by the frame loop at the start of step 1: clears the per-frame edges.
+    // Clears the per-frame edges (see above).
     void beginFrame();
+    // Lets go of everything held: keys up, buttons up, every finger ended, the controller
+    // stick centred (the window lost focus; nothing stays stuck down).
+    void releaseAll();
 
     void setKey(Key key, bool down);
     bool keyHeld(Key key) const { return m_held[static_cast<int>(key)]; }
@@ -48,6 +61,22 @@ public:
 
     std::vector<Touch>& touches() { return m_touches; }
     const std::vector<Touch>& touches() const { return m_touches; }
+    // The finger with this id that is still down, or nullptr.
+    Touch* touch(int id);
+    // A finger goes down, moves, lifts (canvas units). A finger that lifted this frame and goes
+    // down again gets a second entry, so the release is not lost. Moving or lifting a finger
+    // that is not down does nothing.
+    void touchDown(int id, const Vec2& position);
+    void touchMove(int id, const Vec2& position);
+    void touchUp(int id, const Vec2& position);
+
+    // Named axes, as the orbit camera reads them: "Mouse X" and "Mouse Y" (pointer motion
+    // this frame, kMouseAxisPerUnit per canvas unit, +y up), "Mouse ScrollWheel" (wheel
+    // notches this frame x kWheelAxisPerNotch, positive away from the player), "Horizontal"
+    // and "Vertical" (the keyboard stick, else the controller stick). 0 for other names.
+    static constexpr float kMouseAxisPerUnit = 0.1f;
+    static constexpr float kWheelAxisPerNotch = 0.2f;
+    float axis(std::string_view name) const;
 
     // A two-axis stick from keys (WASD/arrows) or a controller, each in [-1, 1].
     void setStick(const Vec2& v) { m_stick = v; }

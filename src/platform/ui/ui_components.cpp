@@ -3,6 +3,8 @@
 #include "platform/base/log.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/world.h"
+#include "platform/ui/canvas_space.h"
 
 #include <algorithm>
 
@@ -72,10 +74,16 @@ Vec4 UiRect::rectIn(const Vec4& parent) const {
 Vec4 UiRect::canvasRect() const {
     SceneObject* p = object().parent();
     while (p && !p->find<UiRect>() && !p->find<Canvas>()) p = p->parent();
-    Vec4 parentRect{0, 0, kCanvasReferenceSize.x, kCanvasReferenceSize.y};
+    Vec2 canvas = canvasSizeOf(object().world());
+    Vec4 parentRect{0, 0, canvas.x, canvas.y};
     if (p)
         if (UiRect* r = p->find<UiRect>()) parentRect = r->canvasRect();
     return rectIn(parentRect);
+}
+
+Vec2 UiRect::canvasCentre() const {
+    Vec4 r = canvasRect();
+    return {r.x + r.z * 0.5f, r.y + r.w * 0.5f};
 }
 
 void Button::press() {
@@ -95,6 +103,28 @@ void runAll(const std::vector<Binding>& list, const PointerData& p) {
 void PointerEvents::press(const PointerData& p) { runAll(onPress, p); }
 void PointerEvents::drag(const PointerData& p) { runAll(onDrag, p); }
 void PointerEvents::release(const PointerData& p) { runAll(onRelease, p); }
+
+bool PointerEvents::addHandler(PointerEventKind kind, Component& target, std::string_view op) {
+    const OperationInfo* info = target.classInfo().findOperation(op);
+    if (!info || (info->arg != ArgKind::None && info->arg != ArgKind::Pointer)) {
+        Log::contentf("{}: pointer event handler {}.{} on '{}' is not an operation without an "
+                      "argument or with the pointer data",
+                      object().path(), target.className(), op, target.object().path());
+        return false;
+    }
+    Binding b;
+    b.target = target.object().ref();
+    b.targetPath = target.object().path();
+    b.className = std::string(target.className());
+    b.operation = std::string(op);
+    b.op = info;
+    b.component = &target;
+    std::vector<Binding>& list = kind == PointerEventKind::Press  ? onPress
+                                 : kind == PointerEventKind::Drag ? onDrag
+                                                                  : onRelease;
+    list.push_back(std::move(b));
+    return true;
+}
 
 float OnScreenJoystick::horizontal = 0;
 float OnScreenJoystick::vertical = 0;
@@ -133,12 +163,21 @@ void OnScreenJoystick::setAxes(const Vec2& v) {
 
 void OnScreenJoystick::OnPress(const PointerData& p) { OnDrag(p); }
 
-void OnScreenJoystick::OnDrag(const PointerData& p) {
+Vec2 OnScreenJoystick::axesAt(const Vec2& p) const {
     UiRect* base = object().find<UiRect>();
-    if (!base) return;
-    Vec4 r = base->canvasRect();
-    Vec2 centre{r.x + r.z * 0.5f, r.y + r.w * 0.5f};
-    setAxes((p.position - centre) / std::max(range, 1.0f));
+    if (!base) return Vec2(0);
+    Vec2 a = (p - base->canvasCentre()) / std::max(range, 1.0f);
+    float len = glm::length(a);
+    return len > 1 ? a / len : a;
+}
+
+void OnScreenJoystick::OnDrag(const PointerData& p) {
+    if (!object().find<UiRect>()) {
+        Log::contentf("{}: OnScreenJoystick has no UiRect to measure the finger from",
+                      object().path());
+        return;
+    }
+    setAxes(axesAt(p.position));
 }
 
 void OnScreenJoystick::OnRelease(const PointerData&) { resetAll(); }

@@ -3,8 +3,10 @@
 // pointer event entries and the on-screen joystick. The renderer draws them and the interface
 // system feeds them pointer input; both live elsewhere.
 //
-// Canvas units: the canvas has a reference size of 1920x1080 (landscape) and scales with the
-// screen; positions are in those units, origin at the bottom left, +y up.
+// Canvas units: the canvas has a reference size of 1920x1080 (landscape) and scales to match
+// the screen's height (canvas_space.h): it is always 1080 units high and as wide as the
+// screen's aspect ratio makes it; positions are in those units, origin at the bottom left,
+// +y up.
 #pragma once
 
 #include "platform/base/math.h"
@@ -14,6 +16,7 @@
 #include "platform/scene/field_codec.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace td {
@@ -43,8 +46,11 @@ public:
     // The rectangle in canvas units given the parent's (x, y, w, h); anchors that differ
     // stretch the element with the parent, size then adds to the stretched extent.
     Vec4 rectIn(const Vec4& parentRect) const;
-    // The rectangle in canvas units, following the parents' UiRects up to the canvas.
+    // The rectangle in canvas units, following the parents' UiRects up to the canvas, whose
+    // own rectangle is (0, 0, visible width, 1080) for the world's screen.
     Vec4 canvasRect() const;
+    // The centre of canvasRect().
+    Vec2 canvasCentre() const;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -89,8 +95,11 @@ public:
     void press();
 };
 
-// Pointer event entries: bindings run on a press, on every drag and on a release over the
-// object; the operation may take the pointer data.
+enum class PointerEventKind { Press, Drag, Release };
+
+// Pointer event entries: bindings run when a finger presses the object, on every movement of
+// that finger while it stays down (wherever it moves), and when that finger lifts (wherever it
+// lifts); the operation may take the pointer data.
 class PointerEvents : public Component {
 public:
     std::vector<Binding> onPress;
@@ -100,6 +109,12 @@ public:
     void press(const PointerData& p);
     void drag(const PointerData& p);
     void release(const PointerData& p);
+
+    // Appends an entry from code (a behaviour wiring a graphic's events to its own handlers):
+    // the operation named op of target's class, which takes no argument or the pointer data.
+    // False, logged as a content error naming both objects, when the class has no such
+    // operation.
+    bool addHandler(PointerEventKind kind, Component& target, std::string_view op);
 };
 
 // The on-screen joystick: a base with a stick image that follows the finger within `range`
@@ -128,6 +143,9 @@ public:
     // Sets the axes directly (keyboard, controller, scripts, the autoplay player) and moves
     // the stick to match.
     void setAxes(const Vec2& v);
+    // The axes for a finger at canvas position p: its offset from the base's centre over
+    // range, no longer than 1.
+    Vec2 axesAt(const Vec2& p) const;
 
 private:
     static Ref<UiRect> s_stick;

@@ -1,0 +1,355 @@
+// Drawing: a 1280x720 level-like frame in software GL with two rasteriser threads
+// (LP_NUM_THREADS=2, set before the first context), and the time from start to the first
+// drawn frame.
+//
+// The level-like frame is built in code so that it does not depend on the content: a house of
+// a few hundred boxes (floor tiles, walls, furniture), four characters of capsules, spheres and
+// cylinders, checkpoint markers, the procedural sky with clouds, the sun's shadows and the
+// level's interface (countdown, pause button, joystick, an instruction panel). Each sample is
+// one frame stepped, drawn and finished (glFinish). When the content holds the real scenes,
+// their frames are measured too.
+#include "bench/bench.h"
+
+#include "platform/content/content_library.h"
+#include "platform/render/camera.h"
+#include "platform/render/drawing_surface.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_target.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/world.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui_components.h"
+
+#include <fmt/format.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <string>
+
+namespace td {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+// The materials of the bench house; they must outlive the world that uses them.
+struct BenchMaterials {
+    std::deque<Material> list;
+    const Material* make(const char* name, Colour c, const char* texture, Vec2 scale = {1, 1}) {
+        Material& m = list.emplace_back();
+        m.name = name;
+        m.colour = c;
+        m.texture = texture;
+        m.textureScale = scale;
+        return &m;
+    }
+};
+
+SceneObject& part(World& w, SceneObject* parent, const char* mesh, Vec3 pos, Vec3 scale,
+                  const Material* mat, Colour colour = {1, 1, 1, 1}, Vec3 euler = {0, 0, 0}) {
+    SceneObject& o = w.createObject(mesh, parent);
+    o.setLocalPosition(pos);
+    o.setLocalScale(scale);
+    o.setLocalEuler(euler);
+    auto* r = o.add<MeshRenderer>();
+    r->mesh = mesh;
+    r->material = mat;
+    r->colour = colour;
+    return o;
+}
+
+SceneObject& uiElement(World& w, SceneObject& parent, const char* name, Vec2 anchor, Vec2 pos,
+                       Vec2 size) {
+    SceneObject& o = w.createObject(name, &parent);
+    auto* r = o.add<UiRect>();
+    r->anchorMin = r->anchorMax = anchor;
+    r->pivot = anchor;
+    r->anchoredPosition = pos;
+    r->size = size;
+    return o;
+}
+
+void image(SceneObject& o, const char* shape, Colour c) {
+    auto* i = o.add<Image>();
+    i->shape = shape;
+    i->colour = c;
+}
+
+void label(SceneObject& o, const char* text, float size, Colour c, bool bold = true) {
+    auto* l = o.add<TextLabel>();
+    l->text = text;
+    l->fontSize = size;
+    l->colour = c;
+    l->bold = bold;
+}
+
+// Builds the bench level into world; returns the number of mesh objects made.
+int buildLevel(World& world, BenchMaterials& mats, Material& sky) {
+    const Material* floorMat = mats.make("floor", {0.85f, 0.68f, 0.5f, 1}, "wood", {2, 2});
+    const Material* tileMat = mats.make("tiles", {0.75f, 0.85f, 0.95f, 1}, "tiles", {2, 2});
+    const Material* wallMat = mats.make("wall", {0.93f, 0.9f, 0.84f, 1}, "noise");
+    const Material* grassMat = mats.make("grass", {0.45f, 0.72f, 0.35f, 1}, "grass", {12, 12});
+    const Material* woodMat = mats.make("furniture", {0.6f, 0.42f, 0.3f, 1}, "wood");
+    const Material* fabricMat = mats.make("fabric", {0.4f, 0.55f, 0.85f, 1}, "dots", {2, 2});
+    int meshes = 0;
+
+    SceneObject& house = world.createObject("House");
+    part(world, &house, "box", {0, -0.05f, 0}, {60, 0.1f, 60}, grassMat);
+    ++meshes;
+    // Floor tiles: 12 x 10 over the house's 24 x 20.
+    for (int x = 0; x < 12; ++x)
+        for (int z = 0; z < 10; ++z, ++meshes)
+            part(world, &house, "box", {-11 + x * 2.0f, 0.02f, -9 + z * 2.0f}, {2, 0.04f, 2},
+                 (x < 5 && z > 5) ? tileMat : floorMat);
+    // Outer walls in 2 m segments, three rows high, with gaps for doors.
+    for (int i = 0; i < 12; ++i)
+        for (int row = 0; row < 3; ++row) {
+            float y = 0.5f + row;
+            if (!(i == 6 && row < 2)) {
+                part(world, &house, "box", {-11 + i * 2.0f, y, -10}, {2, 1, 0.2f}, wallMat);
+                ++meshes;
+            }
+            part(world, &house, "box", {-11 + i * 2.0f, y, 10}, {2, 1, 0.2f}, wallMat);
+            ++meshes;
+        }
+    for (int i = 0; i < 10; ++i)
+        for (int row = 0; row < 3; ++row, meshes += 2) {
+            float y = 0.5f + row;
+            part(world, &house, "box", {-12, y, -9 + i * 2.0f}, {0.2f, 1, 2}, wallMat);
+            part(world, &house, "box", {12, y, -9 + i * 2.0f}, {0.2f, 1, 2}, wallMat);
+        }
+    // Inner walls: rooms.
+    for (int i = 0; i < 8; ++i)
+        for (int row = 0; row < 3; ++row, meshes += 2) {
+            if (i == 3 && row < 2) continue;
+            part(world, &house, "box", {-2, 0.5f + row, -9 + i * 2.0f}, {0.2f, 1, 2}, wallMat);
+            part(world, &house, "box", {3 + i * 1.1f, 0.5f + row, 2}, {1.1f, 1, 0.2f}, wallMat);
+        }
+    // Furniture: tables, chairs, beds, sofas, shelves.
+    for (int t = 0; t < 10; ++t) {
+        SceneObject& table = world.createObject(fmt::format("Table{}", t), &house);
+        table.setLocalPosition({-9 + (t % 5) * 4.0f, 0, t < 5 ? -6.0f : 6.0f});
+        part(world, &table, "box", {0, 0.75f, 0}, {1.6f, 0.08f, 0.9f}, woodMat);
+        for (int l = 0; l < 4; ++l)
+            part(world, &table, "box", {(l & 1) ? 0.7f : -0.7f, 0.37f, (l & 2) ? 0.35f : -0.35f},
+                 {0.08f, 0.74f, 0.08f}, woodMat);
+        for (int c = 0; c < 2; ++c) {
+            float z = c ? 0.8f : -0.8f;
+            part(world, &table, "box", {0, 0.45f, z}, {0.5f, 0.06f, 0.5f}, fabricMat);
+            part(world, &table, "box", {0, 0.8f, z + (c ? 0.22f : -0.22f)}, {0.5f, 0.6f, 0.06f},
+                 woodMat);
+        }
+        meshes += 9;
+    }
+    for (int b = 0; b < 4; ++b, meshes += 3) {
+        SceneObject& bed = world.createObject(fmt::format("Bed{}", b), &house);
+        bed.setLocalPosition({5 + b * 1.6f, 0, 7});
+        part(world, &bed, "box", {0, 0.25f, 0}, {1.2f, 0.5f, 2.0f}, woodMat);
+        part(world, &bed, "box", {0, 0.55f, 0.1f}, {1.1f, 0.12f, 1.7f}, fabricMat);
+        part(world, &bed, "box", {0, 0.7f, -0.7f}, {0.7f, 0.15f, 0.35f}, nullptr, {1, 1, 1, 1});
+    }
+    // Characters: a body, a head, arms and legs each.
+    const Colour dresses[] = {{0.9f, 0.35f, 0.5f, 1}, {0.3f, 0.5f, 0.95f, 1},
+                              {0.95f, 0.6f, 0.75f, 1}, {0.4f, 0.75f, 0.4f, 1}};
+    for (int c = 0; c < 4; ++c, meshes += 8) {
+        SceneObject& ch = world.createObject(fmt::format("Character{}", c), &house);
+        ch.setLocalPosition({-4.0f + c * 2.5f, 0, -2.0f + (c % 2) * 1.5f});
+        float s = c >= 2 ? 0.5f : 1.0f;
+        part(world, &ch, "capsule", {0, 1.0f * s, 0}, Vec3(0.5f, 0.45f, 0.4f) * s, nullptr, dresses[c]);
+        part(world, &ch, "sphere", {0, 1.65f * s, 0}, Vec3(0.38f) * s, nullptr, {1, 0.85f, 0.72f, 1});
+        part(world, &ch, "sphere", {0, 1.75f * s, -0.05f}, Vec3(0.4f, 0.3f, 0.4f) * s, nullptr, {0.35f, 0.2f, 0.1f, 1});
+        for (int side = -1; side <= 1; side += 2) {
+            part(world, &ch, "cylinder", {0.3f * side * s, 1.05f * s, 0}, Vec3(0.1f, 0.28f, 0.1f) * s,
+                 nullptr, {1, 0.85f, 0.72f, 1});
+            part(world, &ch, "cylinder", {0.12f * side * s, 0.35f * s, 0}, Vec3(0.13f, 0.35f, 0.13f) * s,
+                 nullptr, {0.25f, 0.25f, 0.35f, 1});
+        }
+        part(world, &ch, "box", {0, 0.02f, 0}, Vec3(0.5f, 0.02f, 0.6f) * s, nullptr, {0.2f, 0.2f, 0.2f, 1});
+    }
+    // A checkpoint marker: a glowing ring and a floating arrow.
+    SceneObject& ring = part(world, &house, "torus", {6, 0.1f, -5}, {2, 2, 2}, nullptr, {1, 0.85f, 0.2f, 1});
+    ring.find<MeshRenderer>()->unlit = true;
+    ring.find<MeshRenderer>()->castShadows = false;
+    SceneObject& arrow = part(world, &house, "cone", {6, 2.2f, -5}, {0.6f, 0.8f, 0.6f}, nullptr,
+                              {1, 0.85f, 0.2f, 1}, {180, 0, 0});
+    arrow.find<MeshRenderer>()->unlit = true;
+    meshes += 2;
+
+    // The camera behind and above the mother, as the orbit camera holds it.
+    SceneObject& cam = world.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.setLocalPosition({-4, 7, -13});
+    cam.setLocalEuler({30, 10, 0});
+    cam.add<Camera>()->fieldOfView = 60;
+
+    world.sceneSettings().sky = &sky;
+    world.sceneSettings().ambient = {0.5f, 0.5f, 0.55f, 1};
+
+    // The level's interface.
+    SceneObject& canvas = world.createObject("Canvas");
+    canvas.add<Canvas>();
+    SceneObject& timer = uiElement(world, canvas, "Timer", {0.5f, 1}, {0, -20}, {300, 110});
+    image(timer, "rounded", {0, 0, 0, 0.45f});
+    SceneObject& timerText = uiElement(world, timer, "Text", {0.5f, 0.5f}, {0, 0}, {300, 110});
+    label(timerText, "01:42", 72, {1, 1, 1, 1});
+    SceneObject& pause = uiElement(world, canvas, "Pause", {1, 1}, {-30, -30}, {130, 130});
+    image(pause, "circle", {1, 0.6f, 0.18f, 1});
+    pause.add<Button>();
+    image(uiElement(world, pause, "Icon", {0.5f, 0.5f}, {0, 0}, {70, 70}), "pause", {1, 1, 1, 1});
+    SceneObject& joy = uiElement(world, canvas, "Joystick", {0, 0}, {80, 80}, {300, 300});
+    image(joy, "circle", {1, 1, 1, 0.25f});
+    image(uiElement(world, joy, "Stick", {0.5f, 0.5f}, {0, 0}, {140, 140}), "circle", {1, 1, 1, 0.7f});
+    SceneObject& panel = uiElement(world, canvas, "Instruction", {0.5f, 0}, {0, 40}, {900, 170});
+    image(panel, "rounded", {1, 1, 1, 0.92f});
+    label(uiElement(world, panel, "Text", {0.5f, 0.5f}, {0, 0}, {840, 150}),
+          "Carry the baby to the play mat in the living room.", 44, {0.2f, 0.2f, 0.25f, 1}, false);
+    return meshes;
+}
+
+struct Gl {
+    std::unique_ptr<render::DrawingSurface> surface;
+    Renderer renderer;
+    render::RenderTarget target;
+    bool ok = false;
+    std::string error;
+};
+
+// Steps and draws one frame, and waits for the drawing to finish.
+void drawnFrame(World& world, Gl& gl) {
+    world.frame(1.0 / 60);
+    gl.renderer.setOutput(gl.target.drawFramebuffer(), kWidth, kHeight);
+    world.draw();
+    glFinish();
+}
+
+// Runs the executable with args; reads its output for the first-drawn-frame figure it prints.
+bool runWindowChild(const std::vector<std::string>& args, double& wallMs, double& firstMs) {
+    std::error_code ec;
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    int fds[2];
+    if (ec || pipe(fds) != 0) return false;
+    std::fflush(stdout);
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], 1);
+        std::freopen("/dev/null", "w", stderr);
+        std::vector<char*> argv{exe.data()};
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    auto at = out.find("first drawn frame ");
+    firstMs = at == std::string::npos ? -1 : std::atof(out.c_str() + at + 18);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && firstMs >= 0;
+}
+
+}  // namespace
+
+TD_BENCH("render") {
+    // Two rasteriser threads, before the first GL context of the process.
+    setenv("LP_NUM_THREADS", "2", 1);
+    Gl gl;
+    auto t0 = std::chrono::steady_clock::now();
+    render::SurfaceOptions so;
+    so.offscreen = true;
+    so.width = kWidth;
+    so.height = kHeight;
+    gl.surface = render::DrawingSurface::open(so, gl.error);
+    if (!gl.surface || !gl.renderer.init(gl.error) ||
+        !gl.target.create(kWidth, kHeight, 0, gl.error)) {
+        report.add({"render: no GL (" + gl.error + ")", 0, "", ""});
+        return;
+    }
+    const std::string glName = gl.surface->rendererName();
+    {
+        World world;
+        Store store;
+        store.open(":memory:");
+        world.setStore(&store);
+        BenchMaterials mats;
+        Material sky;
+        sky.kind = MaterialKind::Sky;
+        sky.clouds = 0.35f;
+        int meshes = buildLevel(world, mats, sky);
+        gl.renderer.attach(world);
+        drawnFrame(world, gl);
+        double firstMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        report.add({"in-process: GL context to first drawn bench frame", firstMs, "ms", ""});
+        double ms = bench::medianSeconds([&] { drawnFrame(world, gl); }, 60, 5) * 1e3;
+        const RenderStats& st = gl.renderer.stats();
+        report.add({fmt::format("drawn 1280x720 level frame, {} meshes ({} drawn, {} draw calls, "
+                                "{} triangles), LP_NUM_THREADS=2, {}",
+                                meshes, st.meshesDrawn, st.drawCalls, st.triangles, glName),
+                    ms, "ms", "< 8 ms"});
+        gl.renderer.detach(world);
+    }
+
+    // The real scenes, when the content has them.
+    ContentLibrary content;
+    std::string err;
+    if (content.open(findContentDir("", ""), err)) {
+        for (const char* scene : {"MainMenu", "Level1"}) {
+            if (!content.hasScene(scene)) continue;
+            World world;
+            Store store;
+            store.open(":memory:");
+            store.setInt("CurrentLevel", 1);
+            world.setStore(&store);
+            world.setSceneSource(&content);
+            if (!world.loadNow(scene)) continue;
+            gl.renderer.attach(world);
+            for (int i = 0; i < 20; ++i) drawnFrame(world, gl);
+            double ms = bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3;
+            const RenderStats& st = gl.renderer.stats();
+            report.add({fmt::format("drawn 1280x720 '{}' frame ({} meshes drawn, {} triangles)",
+                                    scene, st.meshesDrawn, st.triangles),
+                        ms, "ms", std::string(scene) == "Level1" ? "< 8 ms" : ""});
+            gl.renderer.detach(world);
+        }
+        // Start to the first drawn frame of the main menu, in a window of a fresh process.
+        if (content.hasScene("MainMenu")) {
+            std::string save =
+                (std::filesystem::temp_directory_path() / "twindays-bench-window.sqlite").string();
+            std::vector<double> firsts, walls;
+            for (int i = 0; i < 5; ++i) {
+                double wall = 0, first = 0;
+                if (!runWindowChild({"--scene", "MainMenu", "--frames", "1", "--save", save}, wall, first))
+                    break;
+                firsts.push_back(first);
+                walls.push_back(wall);
+            }
+            std::filesystem::remove(save);
+            if (!firsts.empty()) {
+                std::sort(firsts.begin(), firsts.end());
+                std::sort(walls.begin(), walls.end());
+                report.add({"start to first drawn frame of MainMenu, window (median of 5)",
+                            firsts[firsts.size() / 2], "ms", "< 150 ms"});
+                report.add({"  the same run, process start to exit", walls[walls.size() / 2], "ms", ""});
+            } else {
+                report.add({"window start failed (no display or GL?)", 0, "", ""});
+            }
+        }
+    }
+}
+
+}  // namespace td

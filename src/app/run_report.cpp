@@ -1,0 +1,39 @@
+#include "app/run_report.h"
+
+#include "platform/base/log.h"
+#include "platform/store/store.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace td::app {
+
+bool RunReport::write(const std::string& path, World& world, Store& store, long frames,
+                      long logLines, int exitCode, std::string& error) const {
+    nlohmann::json j;
+    j["scenes"] = m_scenes;
+    j["finalScene"] = world.sceneName();
+    j["frames"] = frames;
+    j["runTime"] = world.clock().realTime();
+    j["gameTime"] = world.clock().time();
+    j["logLines"] = logLines;
+    j["contentErrors"] = Log::contentErrorCount();
+    j["exitCode"] = exitCode;
+    nlohmann::json progress = nlohmann::json::object();
+    for (const auto& [key, value] : store.entries())
+        std::visit([&](auto v) { progress[key] = v; }, value);
+    j["progress"] = progress;
+    std::ofstream out(path, std::ios::trunc);
+    if (!out) {
+        error = fmt::format("--report: cannot write {}: {}", path, std::strerror(errno));
+        return false;
+    }
+    out << j.dump(2) << "\n";
+    return static_cast<bool>(out);
+}
+
+}  // namespace td::app

@@ -1,0 +1,29 @@
+// The run report (--report FILE): what a run did, as JSON, for scripts and CI to read: the
+// scenes it visited in order, frames, run and game time, log and content-error counts, the
+// exit code and the saved progress at the end.
+#pragma once
+
+#include "platform/scene/world.h"
+
+#include <string>
+#include <vector>
+
+namespace td {
+class Store;
+}
+
+namespace td::app {
+
+class RunReport : public WorldSystem {
+public:
+    void onSceneLoaded(World& world) override { m_scenes.push_back(world.sceneName()); }
+    const std::vector<std::string>& scenes() const { return m_scenes; }
+    // Writes the report; false with error filled when the file cannot be written.
+    bool write(const std::string& path, World& world, Store& store, long frames, long logLines,
+               int exitCode, std::string& error) const;
+
+private:
+    std::vector<std::string> m_scenes;
+};
+
+}  // namespace td::app

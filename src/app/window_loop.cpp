@@ -1,0 +1,341 @@
+#include "app/window_loop.h"
+
+#include "app/game_session.h"
+#include "app/script_runner.h"
+#include "platform/audio/sound_system.h"
+#include "platform/base/log.h"
+#include "platform/input/sdl_input.h"
+#include "platform/render/drawing_surface.h"
+#include "platform/render/png.h"
+#include "platform/render/render_target.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/canvas_space.h"
+#include "platform/ui/ui_system.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace td::app {
+
+namespace {
+
+// About when the process started (static objects are made before main runs).
+const auto kProcessStart = std::chrono::steady_clock::now();
+
+double msSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                     kProcessStart)
+        .count();
+}
+
+// When each scene's screenshot is due: kSettleFrames after it loaded, and on the last frame.
+class ShotPlanner {
+public:
+    // True when this frame's picture is to be written; call once after each frame.
+    bool due(const World& world, bool lastFrame) {
+        if (world.loadCount() != m_load) {
+            m_load = world.loadCount();
+            m_framesSinceLoad = 0;
+            m_written = false;
+        } else {
+            ++m_framesSinceLoad;
+        }
+        if (lastFrame) return true;
+        if (!m_written && m_framesSinceLoad >= kSettleFrames) {
+            m_written = true;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    int m_load = -1;
+    int m_framesSinceLoad = 0;
+    bool m_written = false;
+};
+
+bool writeShot(const std::string& dir, World& world, int width, int height,
+               const std::vector<std::uint8_t>& rgba) {
+    std::filesystem::path path = std::filesystem::path(dir) / (screenshotName(world) + ".png");
+    std::string error;
+    if (!render::writePng(path.string(), width, height, rgba, error)) {
+        Log::warnf("--screenshot: {}", error);
+        return false;
+    }
+    return true;
+}
+
+bool prepareShotDir(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        error = fmt::format("--screenshot: cannot make the folder {}", dir);
+        return false;
+    }
+    return true;
+}
+
+// The end of a run decided by --frames / --seconds, as the headless loop decides it.
+bool limitReached(GameSession& session, const Options& o, double dt) {
+    if (o.frames) return session.framesRun() >= *o.frames;
+    if (o.seconds) return session.world().clock().realTime() + dt * 0.5 >= *o.seconds;
+    return false;
+}
+
+// Draws the frames a headless run writes, offscreen, after the frame's steps (step 6: the
+// frame's own destroys and a scene load it asked for come after).
+class ScreenshotSystem : public WorldSystem {
+public:
+    ScreenshotSystem(GameSession& session, Renderer& renderer, render::RenderTarget& target)
+        : m_session(session), m_renderer(renderer), m_target(target) {}
+
+    void afterFrame(World& world) override {
+        const Options& o = m_session.options();
+        double dt = o.fixedDt.value_or(1.0 / 60.0);
+        // The frame now ending is frame framesRun() + 1.
+        bool last = world.quitRequested() ||
+                    (o.frames && m_session.framesRun() + 1 >= *o.frames) ||
+                    (!o.frames && world.clock().realTime() + dt * 0.5 >=
+                                      o.seconds.value_or(600.0));
+        if (!m_planner.due(world, last)) return;
+        m_renderer.setOutput(m_target.drawFramebuffer(), m_target.width(), m_target.height());
+        m_renderer.draw(world);
+        m_target.resolve();
+        m_target.read(m_pixels);
+        if (writeShot(o.screenshotDir, world, m_target.width(), m_target.height(), m_pixels))
+            ++m_written;
+    }
+    int written() const { return m_written; }
+
+private:
+    GameSession& m_session;
+    Renderer& m_renderer;
+    render::RenderTarget& m_target;
+    ShotPlanner m_planner;
+    std::vector<std::uint8_t> m_pixels;
+    int m_written = 0;
+};
+
+}  // namespace
+
+std::string screenshotName(World& world) {
+    std::string name = world.sceneName();
+    if (name == "Level1") name += fmt::format("-L{}", world.store().getInt("CurrentLevel", 0));
+    return name;
+}
+
+int runScreenshots(const Options& options) {
+    std::string error;
+    if (!prepareShotDir(options.screenshotDir, error)) {
+        std::fprintf(stderr, "twindays: %s\n", error.c_str());
+        return 2;
+    }
+    render::SurfaceOptions so;
+    so.offscreen = true;
+    so.width = kScreenshotWidth;
+    so.height = kScreenshotHeight;
+    auto surface = render::DrawingSurface::open(so, error);
+    if (!surface) {
+        std::fprintf(stderr, "twindays: --screenshot: %s\n", error.c_str());
+        return 1;
+    }
+    Renderer renderer;
+    render::RenderTarget target;
+    if (!renderer.init(error) ||
+        !target.create(kScreenshotWidth, kScreenshotHeight, 4, error)) {
+        std::fprintf(stderr, "twindays: --screenshot: %s\n", error.c_str());
+        return 1;
+    }
+    int code = 0;
+    int result = 0;
+    {
+        GameSession session;
+        if (!session.start(options, error, code)) {
+            std::fprintf(stderr, "twindays: %s\n", error.c_str());
+            return code;
+        }
+        World& world = session.world();
+        std::unique_ptr<InterfaceSystem> ui;
+        if (!world.service<CanvasScreen>()) ui = installInterface(world);
+        if (CanvasScreen* screen = world.service<CanvasScreen>())
+            screen->sizePixels = Vec2(kScreenshotWidth, kScreenshotHeight);
+        ScreenshotSystem shots(session, renderer, target);
+        renderer.attach(world);
+        world.addSystem(&shots);
+        result = runHeadless(session);
+        world.removeSystem(&shots);
+        renderer.detach(world);
+        std::printf("twindays: %d screenshots in %s\n", shots.written(),
+                    options.screenshotDir.c_str());
+    }
+    return result;
+}
+
+int runWindow(const Options& options) {
+    std::string error;
+    if (!options.screenshotDir.empty() && !prepareShotDir(options.screenshotDir, error)) {
+        std::fprintf(stderr, "twindays: %s\n", error.c_str());
+        return 2;
+    }
+    SdlInput::setHints();
+    render::SurfaceOptions so;
+    auto surface = render::DrawingSurface::open(so, error);
+    if (!surface) {
+        std::fprintf(stderr, "twindays: %s (--headless runs without a window)\n", error.c_str());
+        return 1;
+    }
+    Renderer renderer;
+    if (!renderer.init(error)) {
+        std::fprintf(stderr, "twindays: %s\n", error.c_str());
+        return 1;
+    }
+    GameSession session;
+    int code = 0;
+    if (!session.start(options, error, code)) {
+        std::fprintf(stderr, "twindays: %s\n", error.c_str());
+        return code;
+    }
+    World& world = session.world();
+    // The interface and the sound, unless the session already brought them.
+    std::unique_ptr<InterfaceSystem> ui;
+    if (!world.service<CanvasScreen>()) ui = installInterface(world);
+    std::unique_ptr<SoundSystem> sound;
+    if (!world.service<AudioOutput>()) sound = installSound(world);
+    SoundSystem* soundSystem = dynamic_cast<SoundSystem*>(world.service<AudioOutput>());
+    renderer.attach(world);
+    SdlInput sdlInput;
+
+    int windowW = 0, windowH = 0;
+    auto updateScreen = [&] {
+        surface->windowSize(windowW, windowH);
+        if (CanvasScreen* screen = world.service<CanvasScreen>())
+            screen->sizePixels = Vec2(std::max(windowW, 1), std::max(windowH, 1));
+    };
+    updateScreen();
+
+    bool running = true;
+    bool focused = true, minimised = false, background = false;
+    bool paused = false;
+    auto setPaused = [&](bool nowPaused) {
+        if (nowPaused == paused) return;
+        paused = nowPaused;
+        if (paused) {
+            // As a phone game sent to the background: progress to the disk, sound off.
+            session.store().syncToDisk();
+            if (soundSystem) soundSystem->pauseAll();
+        } else if (soundSystem) {
+            soundSystem->resumeAll();
+        }
+    };
+    auto handle = [&](const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING: running = false; break;
+        case SDL_APP_WILLENTERBACKGROUND: background = true; break;
+        case SDL_APP_DIDENTERFOREGROUND: background = false; break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST: focused = false; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: focused = true; break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN: minimised = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MAXIMIZED: minimised = false; break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED: updateScreen(); break;
+            default: break;
+            }
+            break;
+        default: break;
+        }
+        sdlInput.handleEvent(e, world.input(), Vec2(std::max(windowW, 1), std::max(windowH, 1)));
+        setPaused(!focused || minimised || background);
+    };
+
+    ShotPlanner planner;
+    std::vector<std::uint8_t> pixels;
+    int shotsWritten = 0;
+    double firstFrameMs = -1;
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double fallbackFrame = 1.0 / 60.0;
+
+    auto drawAndShow = [&](bool lastFrame, bool stepped) {
+        int w = 0, h = 0;
+        surface->drawableSize(w, h);
+        renderer.setOutput(0, w, h);
+        world.draw();
+        if (stepped && !options.screenshotDir.empty() && planner.due(world, lastFrame)) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            render::readFramebuffer(w, h, pixels);
+            if (writeShot(options.screenshotDir, world, w, h, pixels)) ++shotsWritten;
+        }
+        surface->swap();
+    };
+
+    while (running) {
+        SDL_Event e;
+        // Paused, the loop sleeps until something happens instead of spinning.
+        int got = paused ? SDL_WaitEventTimeout(&e, 250) : SDL_PollEvent(&e);
+        bool exposed = false;
+        while (got) {
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                exposed = true;
+            handle(e);
+            got = SDL_PollEvent(&e);
+        }
+        if (!running) break;
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (paused) {
+            // Time stands still: the frame after the pause counts from here.
+            last = now;
+            if (exposed && !minimised) drawAndShow(false, false);
+            continue;
+        }
+        double dt = std::min(static_cast<double>(now - last) / freq, kMaxFrameTime);
+        last = now;
+        if (options.fixedDt) dt = *options.fixedDt;
+        session.frame(dt);
+        bool end = world.quitRequested() || limitReached(session, options, dt);
+        drawAndShow(end, true);
+        if (firstFrameMs < 0) firstFrameMs = msSinceStart();
+        if (end) break;
+        if (!surface->vsync()) {
+            // No vsync: hold the loop to about 60 frames a second.
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+            if (spent < fallbackFrame)
+                SDL_Delay(static_cast<Uint32>((fallbackFrame - spent) * 1000.0));
+        }
+    }
+
+    int result = 0;
+    if (auto* script = world.service<ScriptRunner>()) result = script->finish(world);
+    if (options.frames || options.seconds || !options.screenshotDir.empty()) {
+        std::printf("twindays: scene '%s', %ld frames drawn, first drawn frame %.1f ms after "
+                    "start, %s%s\n",
+                    world.sceneName().c_str(), session.framesRun(), firstFrameMs,
+                    surface->rendererName().c_str(),
+                    options.screenshotDir.empty()
+                        ? ""
+                        : fmt::format(", {} screenshots in {}", shotsWritten,
+                                      options.screenshotDir)
+                              .c_str());
+    }
+    renderer.detach(world);
+    session.finish();
+    return result;
+}
+
+int runDrawn(const Options& options) {
+    if (options.headless) return runScreenshots(options);
+    return runWindow(options);
+}
+
+}  // namespace td::app

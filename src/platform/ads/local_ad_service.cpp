@@ -1,0 +1,237 @@
+#include "platform/ads/local_ad_service.h"
+
+#include "platform/base/log.h"
+#include "platform/scene/binding.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/world.h"
+#include "platform/ui/ui_components.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace td {
+
+TD_REGISTER_CLASS(LocalAdCard, "LocalAdCard") {
+    c.field("card", &LocalAdCard::card);
+    c.field("closeButton", &LocalAdCard::closeButton);
+    c.field("closeHint", &LocalAdCard::closeHint);
+    c.field("closeButtonAfter", &LocalAdCard::closeButtonAfter);
+    c.field("autoCloseAfter", &LocalAdCard::autoCloseAfter);
+    c.operation("Close", &LocalAdCard::Close);
+}
+
+// --- The card ---------------------------------------------------------------------------
+
+void LocalAdCard::open() {
+    m_shownFor = 0;
+    if (SceneObject* c = card.get()) c->setActive(true);
+    updateCloseButton();
+}
+
+void LocalAdCard::Close() {
+    if (SceneObject* c = card.get()) c->setActive(false);
+    m_shownFor = 0;
+}
+
+bool LocalAdCard::showing() const {
+    SceneObject* c = card.get();
+    return c && c->activeSelf();
+}
+
+void LocalAdCard::onFrame() {
+    if (!showing()) return;
+    // Real time: the game's time scale is 0 while a dialog is open, and the card must close.
+    m_shownFor += clock().realFrameTime();
+    if (autoCloseAfter > 0 && m_shownFor >= autoCloseAfter) {
+        Close();
+        return;
+    }
+    updateCloseButton();
+}
+
+void LocalAdCard::updateCloseButton() {
+    bool ready = m_shownFor >= closeButtonAfter;
+    if (SceneObject* b = closeButton.get()) b->setActive(ready);
+    if (TextLabel* hint = closeHint.get()) {
+        hint->enabled = !ready;
+        int left = static_cast<int>(std::ceil(closeButtonAfter - m_shownFor));
+        hint->text = fmt::format("Close in {}", left < 1 ? 1 : left);
+    }
+}
+
+// --- Building the overlay ------------------------------------------------------------------
+
+namespace {
+
+Colour hex(unsigned rgb, float a = 1.0f) {
+    return Colour{((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f,
+                  (rgb & 0xff) / 255.0f, a};
+}
+
+struct RectSpec {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 position{0, 0};
+    Vec2 size{100, 100};
+};
+
+RectSpec centred(Vec2 position, Vec2 size) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size}; }
+RectSpec stretched() { return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}; }
+
+SceneObject& element(World& w, SceneObject& parent, const char* name, const RectSpec& r) {
+    SceneObject& o = w.buildObject(name, &parent);
+    o.setLayer(5);  // Interface
+    UiRect* rect = o.add<UiRect>();
+    rect->anchorMin = r.anchorMin;
+    rect->anchorMax = r.anchorMax;
+    rect->pivot = r.pivot;
+    rect->anchoredPosition = r.position;
+    rect->size = r.size;
+    return o;
+}
+
+Image* image(SceneObject& o, const char* shape, Colour colour, bool blocksInput = false) {
+    Image* i = o.add<Image>();
+    i->shape = shape;
+    i->colour = colour;
+    i->blocksInput = blocksInput;
+    return i;
+}
+
+TextLabel* label(SceneObject& o, const char* text, float size, Colour colour, bool bold,
+                 const char* align = "center") {
+    TextLabel* t = o.add<TextLabel>();
+    t->text = text;
+    t->fontSize = size;
+    t->colour = colour;
+    t->bold = bold;
+    t->align = align;
+    return t;
+}
+
+}  // namespace
+
+LocalAdService::LocalAdService(World& world, AdSettings settings)
+    : m_world(world), m_settings(settings) {}
+
+bool LocalAdService::initialised() const { return static_cast<bool>(m_overlay); }
+
+LocalAdCard* LocalAdService::card() const {
+    SceneObject* o = m_overlay.get();
+    return o ? o->find<LocalAdCard>() : nullptr;
+}
+
+bool LocalAdService::bannerShowing() const {
+    SceneObject* b = m_banner.get();
+    return b && b->activeSelf();
+}
+
+bool LocalAdService::interstitialShowing() const {
+    LocalAdCard* c = card();
+    return c && c->showing();
+}
+
+void LocalAdService::initialise() {
+    if (!m_overlay) build();
+}
+
+void LocalAdService::build() {
+    World& w = m_world;
+    SceneObject& root = w.buildObject("AdOverlay", nullptr);
+    root.setLayer(5);
+    root.add<Canvas>()->sortOrder = 1000;
+
+    // The banner: a dark strip across the top with a yellow "Ad" tag.
+    SceneObject& banner = element(w, root, "AdBanner", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 96}});
+    image(banner, "rect", hex(0x263238, 0.96f), true);
+    SceneObject& tag = element(w, banner, "AdBannerTag", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {24, 0}, {84, 52}});
+    image(tag, "rounded", hex(0xffca28));
+    SceneObject& tagText = element(w, tag, "AdBannerTagText", stretched());
+    label(tagText, "Ad", 30, hex(0x263238), true);
+    SceneObject& icon = element(w, banner, "AdBannerIcon", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {132, 0}, {60, 60}});
+    image(icon, "heart", hex(0xff6f91));
+    SceneObject& bannerText = element(w, banner, "AdBannerText", {{0, 0}, {1, 1}, {0, 0.5f}, {220, 0}, {-240, 0}});
+    label(bannerText, "Cosy family games from Orrindale: bath time, bed time, play time!", 34,
+          hex(0xffffff), false, "left");
+    banner.setActive(false);
+    m_banner = banner.ref();
+
+    // The interstitial: a dimmed screen with a card in the middle and a close button that
+    // appears after a moment.
+    SceneObject& screen = element(w, root, "AdInterstitial", stretched());
+    image(screen, "rect", hex(0x000000, 0.72f), true);
+    SceneObject& cardPanel = element(w, screen, "AdCard", centred({0, 0}, {1180, 760}));
+    image(cardPanel, "rounded", hex(0xfff8f0), true);
+    SceneObject& header = element(w, cardPanel, "AdCardHeader", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 130}});
+    image(header, "rounded", hex(0x7e57c2));
+    SceneObject& headerText = element(w, header, "AdCardHeaderText", stretched());
+    label(headerText, "Sponsored", 54, hex(0xffffff), true);
+    SceneObject& picture = element(w, cardPanel, "AdCardPicture", centred({0, 70}, {230, 230}));
+    image(picture, "heart", hex(0xff6f91));
+    SceneObject& starLeft = element(w, cardPanel, "AdCardStarLeft", centred({-220, 120}, {110, 110}));
+    image(starLeft, "star", hex(0xffca28));
+    SceneObject& starRight = element(w, cardPanel, "AdCardStarRight", centred({220, 120}, {110, 110}));
+    image(starRight, "star", hex(0xffca28));
+    SceneObject& title = element(w, cardPanel, "AdCardTitle", centred({0, -110}, {1080, 90}));
+    label(title, "Sweet dreams, little ones!", 64, hex(0x4a2c6f), true);
+    SceneObject& body = element(w, cardPanel, "AdCardText", centred({0, -200}, {1080, 70}));
+    label(body, "More cosy family games from the makers of Twin Days", 40, hex(0x5d4b6b), false);
+    SceneObject& hint = element(w, cardPanel, "AdCloseHint", {{1, 1}, {1, 1}, {1, 1}, {-30, -150}, {260, 50}});
+    TextLabel* hintLabel = label(hint, "Close in 1", 32, hex(0x8d7b9b), false, "right");
+    SceneObject& close = element(w, cardPanel, "AdCloseButton", {{1, 1}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {100, 100}});
+    image(close, "circle", hex(0x37474f), true);
+    Button* closeButton = close.add<Button>();
+    SceneObject& closeText = element(w, close, "AdCloseButtonText", stretched());
+    label(closeText, "X", 56, hex(0xffffff), true);
+    screen.setActive(false);
+
+    LocalAdCard* runner = root.add<LocalAdCard>();
+    runner->card = screen.ref();
+    runner->closeButton = close.ref();
+    runner->closeHint = hintLabel;
+    runner->closeButtonAfter = m_settings.closeButtonAfter;
+    runner->autoCloseAfter = m_settings.autoCloseAfter;
+
+    Binding onClose;
+    onClose.target = root.ref();
+    onClose.targetPath = "AdOverlay";
+    onClose.className = "LocalAdCard";
+    onClose.operation = "Close";
+    onClose.op = runner->classInfo().findOperation("Close");
+    onClose.component = runner;
+    closeButton->onClick.push_back(onClose);
+
+    w.place({&root});
+    w.keepAcrossLoads(root);
+    m_overlay = root.ref();
+}
+
+void LocalAdService::showBanner(BannerPosition position, BannerType) {
+    SceneObject* b = m_banner.get();
+    if (!b) return;  // not initialised: a banner needs the service started
+    if (UiRect* r = b->find<UiRect>()) {
+        float y = position == BannerPosition::Top ? 1.0f : 0.0f;
+        r->anchorMin = {0, y};
+        r->anchorMax = {1, y};
+        r->pivot = {0.5f, y};
+    }
+    b->setActive(true);
+}
+
+bool LocalAdService::interstitialAvailable() {
+    if (!initialised() || interstitialShowing()) return false;
+    return m_settings.interstitials.next();
+}
+
+void LocalAdService::showInterstitial() {
+    LocalAdCard* c = card();
+    if (!c || c->showing()) return;
+    c->open();
+    ++m_shown;
+}
+
+bool LocalAdService::videoAdReady() { return m_settings.videoAds.next(); }
+
+}  // namespace td

@@ -1,0 +1,1033 @@
+#include "platform/render/renderer.h"
+
+#include "platform/base/log.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_data.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/shaders.h"
+#include "platform/render/texture_data.h"
+#include "platform/render/ui_atlas.h"
+#include "platform/render/ui_layout.h"
+#include "platform/scene/scene_object.h"
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace td {
+
+namespace {
+
+using render::UiQuad;
+
+constexpr int kShadowMapSize = 1024;
+constexpr float kShadowHalfExtent = 20.0f;  // world units around the camera's focus
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    float radius = 0;
+    bool valid = false;
+};
+
+// One mesh instance as the surface program reads it.
+struct Instance {
+    float model[16];
+    float n0[3], n1[3], n2[3];
+    float colour[4];
+    float emission[4];
+};
+static_assert(sizeof(Instance) == 33 * sizeof(float));
+
+struct Item {
+    const GpuMesh* mesh;
+    const Material* material;
+    Mat4 model;
+    Vec4 colour;
+    Vec4 emission;
+    Vec3 centre;
+    float radius;
+    float distance;  // from the camera, for sorting
+    bool transparent;
+    bool casts;
+    bool unlit;
+};
+
+struct Group {
+    const GpuMesh* mesh;
+    const Material* material;
+    bool unlit;
+    std::size_t first;  // into the instance list
+    std::size_t count;
+    float nearest;
+};
+
+// The surface programs: lit or unlit, with or without a texture.
+enum SurfaceVariant { kLitTextured = 0, kLitPlain = 1, kUnlitTextured = 2, kUnlitPlain = 3 };
+
+struct SurfaceProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, lightViewProj = -1, uvTransform = -1, shadowNormalOffset = -1,
+          toSun = -1, sunColour = -1, ambientTop = -1, ambientBottom = -1, cameraPos = -1,
+          shininess = -1, fog = -1, fogColour = -1;
+};
+
+// The interface programs, one per kind of element (render::ShapeKind).
+struct InterfaceProgram {
+    GLuint id = 0;
+    GLint screen = -1;
+};
+
+bool textured(const Material* m) { return m && !m->texture.empty() && m->texture != "none"; }
+
+Vec3 toVec3(const Colour& c) { return {c.r, c.g, c.b}; }
+Vec4 toVec4(const Colour& c) { return {c.r, c.g, c.b, c.a}; }
+
+// The six planes (inward normals) of a view-projection's frustum.
+std::array<Vec4, 6> frustumPlanes(const Mat4& vp) {
+    auto row = [&](int i) { return Vec4(vp[0][i], vp[1][i], vp[2][i], vp[3][i]); };
+    std::array<Vec4, 6> p{row(3) + row(0), row(3) - row(0), row(3) + row(1),
+                          row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+    for (Vec4& v : p) v /= glm::length(Vec3(v));
+    return p;
+}
+
+bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {
+    for (const Vec4& p : planes)
+        if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+}
+
+void fillInstance(Instance& in, const Item& item) {
+    std::memcpy(in.model, glm::value_ptr(item.model), sizeof in.model);
+    glm::mat3 n = glm::inverseTranspose(glm::mat3(item.model));
+    for (int i = 0; i < 3; ++i) {
+        in.n0[i] = n[0][i];
+        in.n1[i] = n[1][i];
+        in.n2[i] = n[2][i];
+    }
+    std::memcpy(in.colour, glm::value_ptr(item.colour), sizeof in.colour);
+    std::memcpy(in.emission, glm::value_ptr(item.emission), sizeof in.emission);
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    bool ready = false;
+    GLuint output = 0;
+    int width = 1, height = 1;
+
+    // Programs and their uniforms.
+    SurfaceProgram surfaces[4];
+    GLuint shadow = 0, sky = 0, lines = 0;
+    GLint shadowLightViewProj = -1;
+    struct {
+        GLint invViewProjRotation, top, horizon, ground, toSun, sunColour, sunSize, clouds, time,
+            fog, fogColour;
+    } sk{};
+    InterfaceProgram interfaces[3];
+    GLint lineViewProj = -1;
+
+    // Resources.
+    std::unordered_map<std::string, GpuMesh> meshes;
+    std::unordered_map<std::string, GLuint> textures;
+    GLuint cloudTexture = 0;
+    GLuint shadowFbo = 0, shadowDepth = 0;
+    bool shadowMapEmpty = false;  // cleared and not drawn into since
+    GLuint instanceBuffer = 0;
+    GLuint skyVao = 0;
+    GLuint uiVao = 0, uiVbo = 0, atlasTexture = 0;
+    GLuint lineVao = 0, lineVbo = 0;
+
+    render::UiAtlas atlas;
+    render::UiLayout layout{atlas};
+    DebugOverlay overlay;
+    RenderStats stats;
+    std::unordered_set<const void*> reported;  // content errors already logged
+
+    // Per-frame scratch.
+    std::vector<Item> items;
+    std::vector<std::size_t> visible, casters, opaque, seeThrough;
+    std::vector<Group> groups, clearGroups, casterGroups;
+    std::vector<Instance> instances;
+    std::vector<UiQuad> quads;
+    std::vector<float> uiVertices;
+    struct Run {
+        render::ShapeKind kind;
+        std::size_t firstVertex, vertexCount;
+    };
+    std::vector<Run> uiRuns;
+    std::vector<float> lineVertices;
+
+    bool init(std::string& error);
+    void release();
+    const GpuMesh* mesh(const std::string& name, const SceneObject& o);
+    GLuint texture(const std::string& name, const SceneObject* o);
+    void collect(SceneObject& o, const Mat4& parent);
+    void buildInstances(const Vec3& camPos, const Vec3& camForward);
+    void drawShadowMap(const Mat4& lightViewProj);
+    void drawSurfaces(const std::vector<Group>& list);
+    void drawCasters();
+    void bindInstances(std::size_t firstInstance);
+    void drawSky(const SceneSettings& s, const Material& skyMat, const Mat4& view,
+                 const Mat4& proj, float time);
+    void drawOverlayLines(const Mat4& viewProj);
+    void addQuadTriangles(const UiQuad& q);
+    void drawInterface(World& world);
+    void drawFrame(World& world);
+};
+
+namespace {
+
+SurfaceProgram makeSurface(const char* name, const char* fragment, std::string& error) {
+    SurfaceProgram p;
+    p.id = render::buildProgram(name, render::shaders::kSurfaceVertex, fragment, error);
+    if (!p.id) return p;
+    auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.viewProj = u("u_viewProj");
+    p.lightViewProj = u("u_lightViewProj");
+    p.uvTransform = u("u_uvTransform");
+    p.shadowNormalOffset = u("u_shadowNormalOffset");
+    p.toSun = u("u_toSun");
+    p.sunColour = u("u_sunColour");
+    p.ambientTop = u("u_ambientTop");
+    p.ambientBottom = u("u_ambientBottom");
+    p.cameraPos = u("u_cameraPos");
+    p.shininess = u("u_shininess");
+    p.fog = u("u_fog");
+    p.fogColour = u("u_fogColour");
+    glUseProgram(p.id);
+    glUniform1i(u("u_texture"), 0);
+    glUniform1i(u("u_shadowMap"), 1);
+    return p;
+}
+
+InterfaceProgram makeInterface(const char* name, const char* fragment, std::string& error) {
+    InterfaceProgram p;
+    p.id = render::buildProgram(name, render::shaders::kInterfaceVertex, fragment, error);
+    if (!p.id) return p;
+    p.screen = glGetUniformLocation(p.id, "u_screen");
+    glUseProgram(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "u_atlas"), 0);
+    return p;
+}
+
+// Floats per interface vertex: position 2, uv 2, local 2, size 2, colour 4, extra 3.
+constexpr int kUiFloats = 15;
+
+}  // namespace
+
+bool Renderer::Impl::init(std::string& error) {
+    namespace sh = render::shaders;
+    const char* fragments[4] = {sh::kLitTexturedFragment, sh::kLitPlainFragment,
+                                sh::kUnlitTexturedFragment, sh::kUnlitPlainFragment};
+    const char* names[4] = {"lit textured surface", "lit surface", "unlit textured surface",
+                            "unlit surface"};
+    for (int i = 0; i < 4; ++i) {
+        surfaces[i] = makeSurface(names[i], fragments[i], error);
+        if (!surfaces[i].id) return false;
+    }
+    shadow = render::buildProgram("shadow", sh::kShadowVertex, sh::kShadowFragment, error);
+    if (!shadow) return false;
+    sky = render::buildProgram("sky", sh::kSkyVertex, sh::kSkyFragment, error);
+    if (!sky) return false;
+    lines = render::buildProgram("lines", sh::kLineVertex, sh::kLineFragment, error);
+    if (!lines) return false;
+    interfaces[static_cast<int>(render::ShapeKind::Solid)] =
+        makeInterface("interface", sh::kInterfacePlainFragment, error);
+    interfaces[static_cast<int>(render::ShapeKind::Rounded)] =
+        makeInterface("rounded interface", sh::kInterfaceRoundedFragment, error);
+    interfaces[static_cast<int>(render::ShapeKind::Distance)] =
+        makeInterface("distance interface", sh::kInterfaceDistanceFragment, error);
+    for (const InterfaceProgram& p : interfaces)
+        if (!p.id) return false;
+
+    auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+    shadowLightViewProj = u(shadow, "u_lightViewProj");
+    sk = {u(sky, "u_invViewProjRotation"), u(sky, "u_top"), u(sky, "u_horizon"),
+          u(sky, "u_ground"), u(sky, "u_toSun"), u(sky, "u_sunColour"), u(sky, "u_sunSize"),
+          u(sky, "u_clouds"), u(sky, "u_time"), u(sky, "u_fog"), u(sky, "u_fogColour")};
+    glUseProgram(sky);
+    glUniform1i(u(sky, "u_cloudNoise"), 0);
+    lineViewProj = u(lines, "u_viewProj");
+    glUseProgram(0);
+
+    // The sun's shadow map: a depth texture compared in the shader, filtered 2x2. Its outer
+    // texels are never drawn into, so that whatever lies outside the map reads as lit.
+    glGenTextures(1, &shadowDepth);
+    glBindTexture(GL_TEXTURE_2D, shadowDepth);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the shadow map's framebuffer is incomplete";
+        return false;
+    }
+    glClearDepthf(1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    shadowMapEmpty = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glGenBuffers(1, &instanceBuffer);
+    glGenVertexArrays(1, &skyVao);
+
+    // The interface: one stream of triangles.
+    glGenVertexArrays(1, &uiVao);
+    glBindVertexArray(uiVao);
+    glGenBuffers(1, &uiVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    const int sizes[] = {2, 2, 2, 2, 4, 3};
+    std::size_t offset = 0;
+    for (GLuint i = 0; i < 6; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, kUiFloats * sizeof(float),
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
+        offset += static_cast<std::size_t>(sizes[i]);
+    }
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlasTexture);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_R8, render::UiAtlas::kWidth, render::UiAtlas::kHeight);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The whole atlas once (0 = far outside every shape), then only the rows that change.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, render::UiAtlas::kWidth, render::UiAtlas::kHeight,
+                    GL_RED, GL_UNSIGNED_BYTE, atlas.pixels().data());
+    atlas.clearDirty();
+
+    glGenVertexArrays(1, &lineVao);
+    glBindVertexArray(lineVao);
+    glGenBuffers(1, &lineVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    std::string fontError;
+    if (!atlas.loadFont(render::FontFace::Regular, render::kRegularFontPath, fontError))
+        Log::warnf("labels: {}", fontError);
+    if (!atlas.loadFont(render::FontFace::Bold, render::kBoldFontPath, fontError))
+        Log::warnf("labels: {}", fontError);
+
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        error = "GL error " + std::to_string(err) + " while setting up the renderer";
+        return false;
+    }
+    ready = true;
+    return true;
+}
+
+void Renderer::Impl::release() {
+    for (auto& [name, m] : meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    meshes.clear();
+    for (auto& [name, t] : textures) glDeleteTextures(1, &t);
+    textures.clear();
+    GLuint tex[] = {cloudTexture, shadowDepth, atlasTexture};
+    glDeleteTextures(3, tex);
+    glDeleteFramebuffers(1, &shadowFbo);
+    GLuint bufs[] = {instanceBuffer, uiVbo, lineVbo};
+    glDeleteBuffers(3, bufs);
+    GLuint vaos[] = {skyVao, uiVao, lineVao};
+    glDeleteVertexArrays(3, vaos);
+    for (SurfaceProgram& p : surfaces) glDeleteProgram(p.id);
+    for (InterfaceProgram& p : interfaces) glDeleteProgram(p.id);
+    for (GLuint p : {shadow, sky, lines}) glDeleteProgram(p);
+    ready = false;
+}
+
+const GpuMesh* Renderer::Impl::mesh(const std::string& name, const SceneObject& o) {
+    auto it = meshes.find(name);
+    if (it == meshes.end()) {
+        GpuMesh g;
+        render::MeshData data;
+        if (render::makeMesh(name, data)) {
+            glGenVertexArrays(1, &g.vao);
+            glBindVertexArray(g.vao);
+            glGenBuffers(1, &g.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(data.vertices.size() * sizeof(render::MeshVertex)),
+                         data.vertices.data(), GL_STATIC_DRAW);
+            const GLsizei stride = sizeof(render::MeshVertex);
+            glEnableVertexAttribArray(render::shaders::kPosition);
+            glVertexAttribPointer(render::shaders::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offsetof(render::MeshVertex, position)));
+            glEnableVertexAttribArray(render::shaders::kNormal);
+            glVertexAttribPointer(render::shaders::kNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offsetof(render::MeshVertex, normal)));
+            glEnableVertexAttribArray(render::shaders::kUv);
+            glVertexAttribPointer(render::shaders::kUv, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offsetof(render::MeshVertex, uv)));
+            for (GLuint i = render::shaders::kModel; i <= render::shaders::kEmission; ++i) {
+                glEnableVertexAttribArray(i);
+                glVertexAttribDivisor(i, 1);
+            }
+            glGenBuffers(1, &g.ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                         data.indices.data(), GL_STATIC_DRAW);
+            glBindVertexArray(0);
+            g.indexCount = static_cast<GLsizei>(data.indices.size());
+            g.radius = data.boundingRadius;
+            g.valid = true;
+        }
+        it = meshes.emplace(name, g).first;
+    }
+    if (!it->second.valid) {
+        if (reported.insert(&o).second)
+            Log::contentf("{}: MeshRenderer names an unknown mesh '{}'", o.path(), name);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+GLuint Renderer::Impl::texture(const std::string& name, const SceneObject* o) {
+    auto it = textures.find(name);
+    if (it != textures.end()) return it->second;
+    render::TextureData data;
+    if (!render::makeTexture(name, data)) {
+        if (o && reported.insert(o).second)
+            Log::contentf("{}: material names an unknown texture '{}'", o->path(), name);
+        return texture("none", nullptr);
+    }
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, data.size, data.size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 data.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    textures.emplace(name, t);
+    return t;
+}
+
+void Renderer::Impl::collect(SceneObject& o, const Mat4& parent) {
+    if (!o.activeInScene()) return;
+    Mat4 model = parent * o.localMatrix();
+    for (const auto& c : o.components()) {
+        auto* mr = dynamic_cast<MeshRenderer*>(c.get());
+        if (!mr || !mr->enabled) continue;
+        ++stats.meshesSeen;
+        const GpuMesh* g = mesh(mr->mesh, o);
+        if (!g) continue;
+        Item item;
+        item.mesh = g;
+        item.material = mr->material;
+        item.model = model;
+        item.colour = toVec4(mr->colour);
+        Vec3 emission{0};
+        if (mr->material) {
+            item.colour *= toVec4(mr->material->colour);
+            emission = toVec3(mr->material->emission);
+        }
+        item.emission = Vec4(emission, mr->unlit ? 1.0f : 0.0f);
+        item.centre = Vec3(model[3]);
+        float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                glm::length(Vec3(model[2]))});
+        item.radius = g->radius * scale;
+        item.distance = 0;
+        item.transparent = item.colour.w < 0.999f;
+        item.casts = mr->castShadows && !item.transparent;
+        item.unlit = mr->unlit;
+        items.push_back(item);
+    }
+    for (SceneObject* child : o.children()) collect(*child, model);
+}
+
+void Renderer::Impl::buildInstances(const Vec3& camPos, const Vec3& camForward) {
+    // Opaque meshes by (mesh, material, lit or not), each group sorted nearest first; see-
+    // through meshes one by one, farthest first; shadow casters by mesh.
+    instances.clear();
+    groups.clear();
+    clearGroups.clear();
+    casterGroups.clear();
+    opaque.clear();
+    seeThrough.clear();
+    for (std::size_t i : visible) (items[i].transparent ? seeThrough : opaque).push_back(i);
+    std::sort(opaque.begin(), opaque.end(), [&](std::size_t a, std::size_t b) {
+        const Item& x = items[a];
+        const Item& y = items[b];
+        if (x.mesh != y.mesh) return x.mesh < y.mesh;
+        if (x.material != y.material) return x.material < y.material;
+        if (x.unlit != y.unlit) return x.unlit < y.unlit;
+        return x.distance < y.distance;
+    });
+    for (std::size_t i : opaque) {
+        const Item& it = items[i];
+        if (groups.empty() || groups.back().mesh != it.mesh ||
+            groups.back().material != it.material || groups.back().unlit != it.unlit)
+            groups.push_back({it.mesh, it.material, it.unlit, instances.size(), 0, it.distance});
+        Group& g = groups.back();
+        g.nearest = std::min(g.nearest, it.distance);
+        ++g.count;
+        instances.emplace_back();
+        fillInstance(instances.back(), it);
+    }
+    // Nearest groups first, so that the depth test spares the work behind them.
+    std::sort(groups.begin(), groups.end(),
+              [](const Group& a, const Group& b) { return a.nearest < b.nearest; });
+    std::sort(seeThrough.begin(), seeThrough.end(),
+              [&](std::size_t a, std::size_t b) { return items[a].distance > items[b].distance; });
+    for (std::size_t i : seeThrough) {
+        clearGroups.push_back({items[i].mesh, items[i].material, items[i].unlit, instances.size(), 1, 0});
+        instances.emplace_back();
+        fillInstance(instances.back(), items[i]);
+    }
+    std::sort(casters.begin(), casters.end(),
+              [&](std::size_t a, std::size_t b) { return items[a].mesh < items[b].mesh; });
+    for (std::size_t i : casters) {
+        const Item& it = items[i];
+        if (casterGroups.empty() || casterGroups.back().mesh != it.mesh)
+            casterGroups.push_back({it.mesh, nullptr, false, instances.size(), 0, 0});
+        ++casterGroups.back().count;
+        instances.emplace_back();
+        fillInstance(instances.back(), it);
+    }
+    if (!instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                     instances.data(), GL_STREAM_DRAW);
+    }
+    (void)camPos;
+    (void)camForward;
+}
+
+void Renderer::Impl::drawShadowMap(const Mat4& lightViewProj) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    shadowMapEmpty = casterGroups.empty();
+    if (!casterGroups.empty()) {
+        // Leave the outer texels empty (see init), and draw the faces turned away from the
+        // sun: they shadow what is behind them with less acne on the lit faces.
+        glViewport(1, 1, kShadowMapSize - 2, kShadowMapSize - 2);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 2.0f);
+        glCullFace(GL_FRONT);
+        glUseProgram(shadow);
+        glUniformMatrix4fv(shadowLightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        drawCasters();
+        glCullFace(GL_BACK);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, output);
+    glViewport(0, 0, width, height);
+}
+
+void Renderer::Impl::drawCasters() {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    for (const Group& g : casterGroups) {
+        glBindVertexArray(g.mesh->vao);
+        bindInstances(g.first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(g.count));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<long>(g.mesh->indexCount / 3) * static_cast<long>(g.count);
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    int current = -1;
+    const Material* bound = reinterpret_cast<const Material*>(1);  // nothing bound yet
+    for (const Group& g : list) {
+        bool tex = textured(g.material);
+        int variant = g.unlit ? (tex ? kUnlitTextured : kUnlitPlain) : (tex ? kLitTextured : kLitPlain);
+        const SurfaceProgram& p = surfaces[variant];
+        if (variant != current) {
+            current = variant;
+            glUseProgram(p.id);
+            bound = reinterpret_cast<const Material*>(1);
+        }
+        if (g.material != bound) {
+            bound = g.material;
+            const Material* m = g.material;
+            if (tex) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, texture(m->texture, nullptr));
+            }
+            Vec2 scale = m ? m->textureScale : Vec2(1);
+            Vec2 offset = m ? m->textureOffset : Vec2(0);
+            glUniform4f(p.uvTransform, scale.x, scale.y, offset.x, offset.y);
+            glUniform1f(p.shininess, m ? m->shininess : 0.1f);
+        }
+        glBindVertexArray(g.mesh->vao);
+        bindInstances(g.first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(g.count));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<long>(g.mesh->indexCount / 3) * static_cast<long>(g.count);
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::Impl::bindInstances(std::size_t firstInstance) {
+    const GLsizei stride = sizeof(Instance);
+    const std::size_t base = firstInstance * sizeof(Instance);
+    auto at = [&](std::size_t off) { return reinterpret_cast<const void*>(base + off); };
+    for (GLuint i = 0; i < 4; ++i)
+        glVertexAttribPointer(render::shaders::kModel + i, 4, GL_FLOAT, GL_FALSE, stride,
+                              at(i * 4 * sizeof(float)));
+    glVertexAttribPointer(render::shaders::kNormalMatrix + 0, 3, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(Instance, n0)));
+    glVertexAttribPointer(render::shaders::kNormalMatrix + 1, 3, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(Instance, n1)));
+    glVertexAttribPointer(render::shaders::kNormalMatrix + 2, 3, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(Instance, n2)));
+    glVertexAttribPointer(render::shaders::kColour, 4, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(Instance, colour)));
+    glVertexAttribPointer(render::shaders::kEmission, 4, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(Instance, emission)));
+}
+
+void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m, const Mat4& view,
+                             const Mat4& proj, float time) {
+    if (!cloudTexture) {
+        render::TextureData noise = render::makeCloudNoise(128);
+        glGenTextures(1, &cloudTexture);
+        glBindTexture(GL_TEXTURE_2D, cloudTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, noise.size, noise.size, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, noise.rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    Mat4 rotationOnly = view;
+    rotationOnly[3] = Vec4(0, 0, 0, 1);
+    Mat4 inv = glm::inverse(proj * rotationOnly);
+    Vec3 toSun = -glm::normalize(s.sunDirection);
+    glUseProgram(sky);
+    glUniformMatrix4fv(sk.invViewProjRotation, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sk.top, 1, &m.skyTop.r);
+    glUniform3fv(sk.horizon, 1, &m.skyHorizon.r);
+    glUniform3fv(sk.ground, 1, &m.skyGround.r);
+    glUniform3fv(sk.toSun, 1, glm::value_ptr(toSun));
+    Vec3 sun = toVec3(s.sunColour) * std::min(s.sunIntensity, 1.5f);
+    glUniform3fv(sk.sunColour, 1, glm::value_ptr(sun));
+    glUniform1f(sk.sunSize, m.sunSize);
+    glUniform1f(sk.clouds, std::clamp(m.clouds, 0.0f, 1.0f));
+    glUniform1f(sk.time, time);
+    glUniform1i(sk.fog, s.fog ? 1 : 0);
+    glUniform3fv(sk.fogColour, 1, &s.fogColour.r);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cloudTexture);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::drawOverlayLines(const Mat4& viewProj) {
+    const DebugView& v = overlay.view;
+    lineVertices.clear();
+    auto push = [&](const Vec3& p, const Vec4& c) {
+        lineVertices.insert(lineVertices.end(), {p.x, p.y, p.z, c.x, c.y, c.z, c.w});
+    };
+    for (const DebugLine& l : v.lines) {
+        push(l.from, l.colour);
+        push(l.to, l.colour);
+    }
+    for (const DebugBox& b : v.boxes) {
+        Vec3 corner[8];
+        for (int i = 0; i < 8; ++i) {
+            Vec3 s{(i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f};
+            corner[i] = b.center + b.rotation * (s * b.halfExtents);
+        }
+        for (int i = 0; i < 8; ++i)
+            for (int bit : {1, 2, 4})
+                if (!(i & bit)) {
+                    push(corner[i], b.colour);
+                    push(corner[i | bit], b.colour);
+                }
+    }
+    if (lineVertices.empty()) return;
+    glUseProgram(lines);
+    glUniformMatrix4fv(lineViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glBindVertexArray(lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices.size() * sizeof(float)),
+                 lineVertices.data(), GL_STREAM_DRAW);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lineVertices.size() / 7));
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::addQuadTriangles(const UiQuad& q) {
+    // The quad is a parallelogram: pixel, atlas and local positions are all affine in the
+    // local position L (0..1 across, 0..1 up), so a fill is cut out as a polygon in L.
+    auto vertex = [&](Vec2 l) {
+        Vec2 p = q.corner[0] + (q.corner[1] - q.corner[0]) * l.x + (q.corner[3] - q.corner[0]) * l.y;
+        Vec2 uv{q.uv.x + (q.uv.z - q.uv.x) * l.x, q.uv.w + (q.uv.y - q.uv.w) * l.y};
+        uiVertices.insert(uiVertices.end(),
+                          {p.x, p.y, uv.x, uv.y, l.x, l.y, q.sizePx.x, q.sizePx.y, q.colour.x,
+                           q.colour.y, q.colour.z, q.colour.w, q.radiusPx, q.softness, q.shade});
+    };
+    auto fan = [&](const Vec2* poly, int n) {
+        for (int i = 1; i + 1 < n; ++i) {
+            vertex(poly[0]);
+            vertex(poly[i]);
+            vertex(poly[i + 1]);
+        }
+    };
+    const float a = std::clamp(q.fillAmount, 0.0f, 1.0f);
+    switch (q.fill) {
+    case render::FillMode::None: {
+        const Vec2 poly[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        fan(poly, 4);
+        break;
+    }
+    case render::FillMode::Horizontal: {
+        const Vec2 poly[4] = {{0, 0}, {a, 0}, {a, 1}, {0, 1}};
+        fan(poly, 4);
+        break;
+    }
+    case render::FillMode::Vertical: {
+        const Vec2 poly[4] = {{0, 0}, {1, 0}, {1, a}, {0, a}};
+        fan(poly, 4);
+        break;
+    }
+    case render::FillMode::Radial: {
+        // Clockwise from the top: the centre, the top, the corners passed, the end point.
+        Vec2 poly[8];
+        int n = 0;
+        poly[n++] = {0.5f, 0.5f};
+        poly[n++] = {0.5f, 1.0f};
+        const float cornerAngles[4] = {0.125f, 0.375f, 0.625f, 0.875f};
+        const Vec2 corners[4] = {{1, 1}, {1, 0}, {0, 0}, {0, 1}};
+        for (int i = 0; i < 4; ++i)
+            if (cornerAngles[i] < a) poly[n++] = corners[i];
+        float theta = a * 6.2831853f;
+        Vec2 dir{std::sin(theta), std::cos(theta)};
+        float t = 0.5f / std::max(std::abs(dir.x), std::abs(dir.y));
+        poly[n++] = Vec2(0.5f) + dir * t;
+        fan(poly, n);
+        break;
+    }
+    }
+}
+
+void Renderer::Impl::drawInterface(World& world) {
+    quads.clear();
+    layout.build(world, Vec2(width, height), quads);
+    if (overlay.shown) {
+        // A line of figures at the top left while the debug overlay is on.
+        render::CanvasSpace space = render::canvasSpaceFor(Vec2(width, height));
+        std::string text = fmt::format("debug: {} of {} meshes drawn, {} draw calls, {} triangles",
+                                       stats.meshesDrawn, stats.meshesSeen, stats.drawCalls,
+                                       stats.triangles);
+        Vec4 rect{20, space.size.y - 70, space.size.x - 40, 50};
+        UiQuad back;
+        Vec2 c[4] = {{rect.x - 10, rect.y}, {rect.x + rect.z, rect.y},
+                     {rect.x + rect.z, rect.y + rect.w}, {rect.x - 10, rect.y + rect.w}};
+        for (int i = 0; i < 4; ++i) back.corner[i] = c[i] * space.scale;
+        back.colour = {0, 0, 0, 0.55f};
+        quads.push_back(back);
+        if (atlas.hasFont(render::FontFace::Regular)) {
+            render::TextBlock b = render::layoutText(atlas, render::FontFace::Regular, text, 30,
+                                                     "left", rect);
+            for (const auto& g : b.glyphs) {
+                UiQuad q;
+                Vec2 p[4] = {{g.min.x, g.min.y}, {g.max.x, g.min.y}, {g.max.x, g.max.y},
+                             {g.min.x, g.max.y}};
+                for (int i = 0; i < 4; ++i) q.corner[i] = p[i] * space.scale;
+                q.kind = render::ShapeKind::Distance;
+                q.uv = g.uv;
+                q.colour = {1, 1, 0.6f, 1};
+                quads.push_back(q);
+            }
+        }
+    }
+    stats.interfaceQuads = static_cast<int>(quads.size());
+    if (quads.empty()) return;
+
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    if (atlas.dirtyFirst() < atlas.dirtyLast()) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        int first = atlas.dirtyFirst();
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, render::UiAtlas::kWidth,
+                        atlas.dirtyLast() - first, GL_RED, GL_UNSIGNED_BYTE,
+                        atlas.pixels().data() + static_cast<std::size_t>(first) * render::UiAtlas::kWidth);
+        atlas.clearDirty();
+    }
+
+    // Triangles in drawing order, in runs of one kind (one program each).
+    uiVertices.clear();
+    uiRuns.clear();
+    for (const UiQuad& q : quads) {
+        std::size_t before = uiVertices.size() / kUiFloats;
+        addQuadTriangles(q);
+        std::size_t added = uiVertices.size() / kUiFloats - before;
+        if (added == 0) continue;
+        if (!uiRuns.empty() && uiRuns.back().kind == q.kind) uiRuns.back().vertexCount += added;
+        else uiRuns.push_back({q.kind, before, added});
+    }
+    if (uiRuns.empty()) return;
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(float)),
+                 uiVertices.data(), GL_STREAM_DRAW);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    int current = -1;
+    for (const Run& r : uiRuns) {
+        int k = static_cast<int>(r.kind);
+        if (k != current) {
+            current = k;
+            glUseProgram(interfaces[k].id);
+            glUniform2f(interfaces[k].screen, static_cast<float>(width), static_cast<float>(height));
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.firstVertex),
+                     static_cast<GLsizei>(r.vertexCount));
+        ++stats.drawCalls;
+    }
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+static bool kProf = getenv("TDX_PROF");
+static std::chrono::steady_clock::time_point profT;
+static void prof(const char* what) {
+    if (!kProf) return;
+    glFinish();
+    auto now = std::chrono::steady_clock::now();
+    fprintf(stderr, "%s %.2f  ", what, std::chrono::duration<double, std::milli>(now - profT).count());
+    profT = now;
+}
+void Renderer::Impl::drawFrame(World& world) {
+    profT = std::chrono::steady_clock::now();
+    stats = {};
+    const SceneSettings& s = world.sceneSettings();
+    const float aspectScreen = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+
+    Camera* cam = Camera::drawing(world);
+    Mat4 view(1), proj(1);
+    Vec3 camPos{0}, camForward = kForward;
+    if (cam) {
+        SceneObject& co = cam->object();
+        camPos = co.position();
+        Quat rot = co.rotation();
+        camForward = rot * kForward;
+        view = glm::inverse(glm::translate(Mat4(1), camPos) * glm::mat4_cast(rot));
+        float aspect = cam->aspect > 0 ? cam->aspect : aspectScreen;
+        float nearClip = std::max(cam->nearClip, 0.01f);
+        float farClip = std::max(cam->farClip, nearClip + 0.1f);
+        proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)),
+                                     aspect, nearClip, farClip);
+    } else {
+        proj = glm::perspectiveLH_NO(glm::radians(60.0f), aspectScreen, 0.3f, 500.0f);
+    }
+    const Mat4 viewProj = proj * view;
+
+    // What the camera sees, and what casts shadows into it.
+    items.clear();
+    if (cam)
+        for (SceneObject* r : world.roots()) collect(*r, Mat4(1));
+    const auto planes = frustumPlanes(viewProj);
+    visible.clear();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Item& it = items[i];
+        if (!sphereVisible(planes, it.centre, it.radius)) continue;
+        it.distance = glm::dot(it.centre - camPos, camForward);
+        visible.push_back(i);
+    }
+    stats.meshesDrawn = static_cast<int>(visible.size());
+
+    const Vec3 lightDir = glm::length(s.sunDirection) > 1e-4f ? glm::normalize(s.sunDirection)
+                                                               : Vec3(0, -1, 0);
+    const bool sunOn = s.sunIntensity > 0.0f;
+    Mat4 lightViewProj(1);
+    casters.clear();
+    if (cam && sunOn && !visible.empty()) {
+        Vec3 focus = camPos + camForward * (kShadowHalfExtent * 0.8f);
+        Vec3 up = std::abs(lightDir.y) > 0.95f ? Vec3(0, 0, 1) : kUp;
+        Mat4 lightView = glm::lookAtLH(focus - lightDir * 80.0f, focus, up);
+        // Keep the map's texels fixed in the world as the camera moves, so edges do not crawl.
+        float texel = 2 * kShadowHalfExtent / kShadowMapSize;
+        Vec4 f = lightView * Vec4(focus, 1);
+        Vec2 snap = Vec2(std::floor(f.x / texel) * texel, std::floor(f.y / texel) * texel) -
+                    Vec2(f.x, f.y);
+        lightView = glm::translate(Mat4(1), Vec3(snap, 0)) * lightView;
+        Mat4 lightProj = glm::orthoLH_NO(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent,
+                                         kShadowHalfExtent, 0.5f, 200.0f);
+        lightViewProj = lightProj * lightView;
+        const auto lightPlanes = frustumPlanes(lightViewProj);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].casts && sphereVisible(lightPlanes, items[i].centre, items[i].radius))
+                casters.push_back(i);
+    }
+    stats.shadowCasters = static_cast<int>(casters.size());
+    buildInstances(camPos, camForward);
+    prof("cpu");
+
+    // 1. The shadow map (an empty one lights everything).
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes are wound so that cross(b - a, c - a) points out; in the left-handed frame that
+    // appears clockwise on screen.
+    glFrontFace(GL_CW);
+    if (!casterGroups.empty() || !shadowMapEmpty) drawShadowMap(lightViewProj);
+    prof("shadow");
+
+    // 2. The scene.
+    glBindFramebuffer(GL_FRAMEBUFFER, output);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(s.clearColour.r, s.clearColour.g, s.clearColour.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!groups.empty() || !clearGroups.empty()) {
+        Vec3 toSun = -lightDir;
+        Vec3 sun = sunOn ? toVec3(s.sunColour) * s.sunIntensity : Vec3(0);
+        Vec3 ambient = toVec3(s.ambient);
+        Vec3 ambientBottom = ambient * 0.6f;
+        float fogSpan = std::max(s.fogEnd - s.fogStart, 0.001f);
+        for (const SurfaceProgram& p : surfaces) {
+            glUseProgram(p.id);
+            glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+            glUniform1f(p.shadowNormalOffset, 2.0f * kShadowHalfExtent / kShadowMapSize * 1.5f);
+            glUniform3fv(p.toSun, 1, glm::value_ptr(toSun));
+            glUniform3fv(p.sunColour, 1, glm::value_ptr(sun));
+            glUniform3fv(p.ambientTop, 1, glm::value_ptr(ambient));
+            glUniform3fv(p.ambientBottom, 1, glm::value_ptr(ambientBottom));
+            glUniform3fv(p.cameraPos, 1, glm::value_ptr(camPos));
+            glUniform3f(p.fog, s.fogStart, 1.0f / fogSpan, s.fog ? 1.0f : 0.0f);
+            glUniform3fv(p.fogColour, 1, &s.fogColour.r);
+        }
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowDepth);
+        drawSurfaces(groups);
+    }
+    prof("clear+opaque");
+    if (s.sky) drawSky(s, *s.sky, cam ? view : Mat4(1), proj, static_cast<float>(world.clock().time()));
+    prof("sky");
+    if (!clearGroups.empty()) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowDepth);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        drawSurfaces(clearGroups);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    // 3. The debug overlay.
+    if (overlay.shown && cam) drawOverlayLines(viewProj);
+    overlay.view.clear();
+
+    // 4. The interface.
+    prof("transparent+lines");
+    drawInterface(world);
+    prof("ui");
+    if (kProf) fprintf(stderr, "\n");
+    glEnable(GL_DEPTH_TEST);
+    glUseProgram(0);
+}
+
+Renderer::Renderer() : m(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() {
+    if (m->ready) m->release();
+}
+
+bool Renderer::init(std::string& error) {
+    if (m->ready) return true;
+    if (!m->init(error)) {
+        m->release();
+        return false;
+    }
+    return true;
+}
+
+void Renderer::setOutput(unsigned framebuffer, int width, int height) {
+    m->output = framebuffer;
+    m->width = std::max(width, 1);
+    m->height = std::max(height, 1);
+}
+
+void Renderer::readInput(World& world) {
+    if (world.input().keyWentDown(Key::F3)) m->overlay.shown = !m->overlay.shown;
+}
+
+void Renderer::draw(World& world) {
+    if (!m->ready) return;
+    m->drawFrame(world);
+}
+
+DebugOverlay& Renderer::overlay() { return m->overlay; }
+
+void Renderer::attach(World& world) {
+    world.addSystem(this);
+    world.setService<DebugOverlay>(&m->overlay);
+}
+
+void Renderer::detach(World& world) {
+    world.removeSystem(this);
+    if (world.service<DebugOverlay>() == &m->overlay) world.setService<DebugOverlay>(nullptr);
+}
+
+const RenderStats& Renderer::stats() const { return m->stats; }
+
+}  // namespace td

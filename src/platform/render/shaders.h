@@ -1,0 +1,290 @@
+// The renderer's GLSL ES 3.00 programs: lit and unlit surfaces (instanced), the shadow
+// depth pass, the procedural sky, the interface and debug lines.
+//
+// They are written for a software rasteriser as much as for a phone's GPU: every fragment
+// instruction costs, and both sides of a branch are paid for, so fragment programs are short
+// and straight.
+#pragma once
+
+namespace td::render::shaders {
+
+// Attribute locations shared by the surface and shadow programs.
+enum Location {
+    kPosition = 0,
+    kNormal = 1,
+    kUv = 2,
+    kModel = 3,       // 3..6, a mat4 by columns
+    kNormalMatrix = 7,  // 7..9, three columns
+    kColour = 10,
+    kEmission = 11,   // rgb; w is 1 for unlit
+};
+
+// Surfaces are lit per vertex (a directional sun, ambient light from above and a darker share
+// from below, fog by distance): the software rasteriser pays for every instruction of a
+// fragment program, and flat faces lit by a sun look the same either way. The fragment
+// programs come in four variants rather than branches, which the rasteriser would run both
+// sides of: lit or unlit, with or without a texture.
+inline constexpr const char* kSurfaceVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in mat4 a_model;
+layout(location = 7) in vec3 a_n0;
+layout(location = 8) in vec3 a_n1;
+layout(location = 9) in vec3 a_n2;
+layout(location = 10) in vec4 a_colour;
+layout(location = 11) in vec4 a_emission;
+uniform mat4 u_viewProj;
+uniform mat4 u_lightViewProj;
+uniform vec4 u_uvTransform;
+uniform float u_shadowNormalOffset;
+uniform vec3 u_toSun;
+uniform vec3 u_sunColour;
+uniform vec3 u_ambientTop;
+uniform vec3 u_ambientBottom;
+uniform vec3 u_cameraPos;
+uniform float u_shininess;
+uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
+out vec2 v_uv;
+out vec3 v_ambient;  // colour x ambient + emission
+out vec3 v_sun;      // colour x sunlight (and its highlight), before the shadow
+out vec3 v_shadow;
+out float v_fog;
+out float v_alpha;
+void main() {
+    vec4 world = a_model * vec4(a_position, 1.0);
+    vec3 n = normalize(mat3(a_n0, a_n1, a_n2) * a_normal);
+    vec3 base = a_colour.rgb;
+    if (a_emission.w > 0.5) {
+        v_ambient = base + a_emission.rgb;
+        v_sun = vec3(0.0);
+    } else {
+        float ndl = max(dot(n, u_toSun), 0.0);
+        vec3 view = normalize(u_cameraPos - world.xyz);
+        float spec = u_shininess > 0.0 && ndl > 0.0
+            ? pow(max(dot(n, normalize(u_toSun + view)), 0.0), 4.0 + u_shininess * 60.0) *
+              u_shininess * 0.5 : 0.0;
+        v_ambient = base * mix(u_ambientBottom, u_ambientTop, n.y * 0.5 + 0.5) + a_emission.rgb;
+        v_sun = u_sunColour * (base * ndl + spec);
+    }
+    v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
+    vec4 s = u_lightViewProj * vec4(world.xyz + n * u_shadowNormalOffset, 1.0);
+    v_shadow = clamp(s.xyz * 0.5 + 0.5, 0.0, 1.0);
+    v_fog = clamp((distance(u_cameraPos, world.xyz) - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z;
+    v_alpha = a_colour.a;
+    gl_Position = u_viewProj * world;
+}
+)";
+
+inline constexpr const char* kLitTexturedFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec2 v_uv;
+in vec3 v_ambient;
+in vec3 v_sun;
+in vec3 v_shadow;
+in float v_fog;
+in float v_alpha;
+uniform sampler2D u_texture;
+uniform sampler2DShadow u_shadowMap;
+uniform vec3 u_fogColour;
+out vec4 o_colour;
+void main() {
+    vec3 t = texture(u_texture, v_uv).rgb;
+    vec3 c = t * (v_ambient + v_sun * texture(u_shadowMap, v_shadow));
+    o_colour = vec4(mix(c, u_fogColour, v_fog), v_alpha);
+}
+)";
+
+inline constexpr const char* kLitPlainFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 v_ambient;
+in vec3 v_sun;
+in vec3 v_shadow;
+in float v_fog;
+in float v_alpha;
+uniform sampler2DShadow u_shadowMap;
+uniform vec3 u_fogColour;
+out vec4 o_colour;
+void main() {
+    vec3 c = v_ambient + v_sun * texture(u_shadowMap, v_shadow);
+    o_colour = vec4(mix(c, u_fogColour, v_fog), v_alpha);
+}
+)";
+
+inline constexpr const char* kUnlitTexturedFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec3 v_ambient;
+in float v_fog;
+in float v_alpha;
+uniform sampler2D u_texture;
+uniform vec3 u_fogColour;
+out vec4 o_colour;
+void main() {
+    vec3 c = texture(u_texture, v_uv).rgb * v_ambient;
+    o_colour = vec4(mix(c, u_fogColour, v_fog), v_alpha);
+}
+)";
+
+inline constexpr const char* kUnlitPlainFragment = R"(#version 300 es
+precision highp float;
+in vec3 v_ambient;
+in float v_fog;
+in float v_alpha;
+uniform vec3 u_fogColour;
+out vec4 o_colour;
+void main() { o_colour = vec4(mix(v_ambient, u_fogColour, v_fog), v_alpha); }
+)";
+
+inline constexpr const char* kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in mat4 a_model;
+uniform mat4 u_lightViewProj;
+void main() { gl_Position = u_lightViewProj * (a_model * vec4(a_position, 1.0)); }
+)";
+
+inline constexpr const char* kShadowFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+inline constexpr const char* kSkyVertex = R"(#version 300 es
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_ndc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_ndc;
+uniform mat4 u_invViewProjRotation;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+uniform vec3 u_toSun;
+uniform vec3 u_sunColour;
+uniform float u_sunSize;
+uniform float u_clouds;
+uniform float u_time;
+uniform sampler2D u_cloudNoise;
+uniform bool u_fog;
+uniform vec3 u_fogColour;
+out vec4 o_colour;
+void main() {
+    vec4 p = u_invViewProjRotation * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(p.xyz / p.w);
+    float h = dir.y;
+    vec3 colour;
+    if (h >= 0.0) colour = mix(u_horizon, u_top, pow(h, 0.5));
+    else colour = mix(u_horizon, u_ground, pow(min(-h * 4.0, 1.0), 0.6));
+    float c = dot(dir, u_toSun);
+    float above = smoothstep(-0.05, 0.02, h);
+    if (u_sunSize > 0.0) {
+        float r = u_sunSize;
+        float disc = 1.0 - smoothstep(r * r * 0.35, r * r * 0.65, 1.0 - c);
+        float glow = pow(max(c, 0.0), 10.0) * 0.25 + pow(max(c, 0.0), 90.0) * 0.45;
+        colour += u_sunColour * (disc * 1.2 + glow) * above;
+    }
+    if (u_clouds > 0.0 && h > 0.0) {
+        vec2 uv = dir.xz / (h + 0.12) * 0.28 + vec2(u_time * 0.004, u_time * 0.0015);
+        float n = texture(u_cloudNoise, uv).r * 0.65 + texture(u_cloudNoise, uv * 2.7 + 0.31).r * 0.35;
+        float cover = smoothstep(1.0 - u_clouds, 1.0 - u_clouds + 0.3, n) * smoothstep(0.0, 0.2, h);
+        vec3 cloud = mix(vec3(1.0), u_horizon, 0.25) * (0.85 + 0.25 * max(c, 0.0));
+        cloud = mix(cloud, cloud * 0.78, smoothstep(0.5, 1.0, n));
+        colour = mix(colour, cloud, cover * 0.92);
+    }
+    if (u_fog) colour = mix(colour, u_fogColour, (1.0 - smoothstep(0.0, 0.2, abs(h))) * 0.7);
+    o_colour = vec4(colour, 1.0);
+}
+)";
+
+// The interface: triangles in window pixels. Three programs, one per kind of element
+// (plain, round-cornered, distance-field glyphs and shapes), so that a plain panel costs no
+// more than a colour; fills are cut out of the geometry on the CPU.
+// Attributes: position (pixels), atlas uv, local position in the element (0..1), the element's
+// size in pixels, colour, and extra: corner radius (pixels), edge softness, shade.
+inline constexpr const char* kInterfaceVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec2 a_local;
+layout(location = 3) in vec2 a_size;
+layout(location = 4) in vec4 a_colour;
+layout(location = 5) in vec3 a_extra;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec2 v_local;
+out vec2 v_size;
+out vec4 v_colour;
+out vec3 v_extra;
+void main() {
+    v_uv = a_uv;
+    v_local = a_local;
+    v_size = a_size;
+    // A gentle gloss: darker toward the bottom by `shade`.
+    v_colour = vec4(a_colour.rgb * (1.0 - a_extra.z * (1.0 - a_local.y)), a_colour.a);
+    v_extra = a_extra;
+    gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kInterfacePlainFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_colour;
+out vec4 o_colour;
+void main() { o_colour = v_colour; }
+)";
+
+inline constexpr const char* kInterfaceRoundedFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_local;
+in vec2 v_size;
+in vec4 v_colour;
+in vec3 v_extra;
+out vec4 o_colour;
+void main() {
+    float r = v_extra.x;
+    vec2 q = abs((v_local - 0.5) * v_size) - (v_size * 0.5 - vec2(r));
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    float w = 0.75 + v_extra.y;
+    o_colour = vec4(v_colour.rgb, v_colour.a * (1.0 - smoothstep(-w, w, d)));
+}
+)";
+
+inline constexpr const char* kInterfaceDistanceFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec4 v_colour;
+in vec3 v_extra;
+uniform sampler2D u_atlas;
+out vec4 o_colour;
+void main() {
+    float d = texture(u_atlas, v_uv).r;
+    float w = max(fwidth(d) * 0.7, 0.004) + v_extra.y;
+    o_colour = vec4(v_colour.rgb, v_colour.a * smoothstep(0.5 - w, 0.5 + w, d));
+}
+)";
+
+inline constexpr const char* kLineVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_colour;
+uniform mat4 u_viewProj;
+out vec4 v_colour;
+void main() {
+    v_colour = a_colour;
+    gl_Position = u_viewProj * vec4(a_position, 1.0);
+}
+)";
+
+inline constexpr const char* kLineFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_colour;
+out vec4 o_colour;
+void main() { o_colour = v_colour; }
+)";
+
+}  // namespace td::render::shaders

@@ -1,0 +1,29 @@
+// Textures made in code, by name: "checker", "stripes", "tiles", "wood", "grass", "noise",
+// "dots" (and "none", plain white). Each is a square, seamlessly tiling RGBA image of light
+// tones around white, so that a material's colour tints it; the renderer uploads each once.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace td::render {
+
+struct TextureData {
+    int size = 0;                     // width = height, in texels
+    std::vector<std::uint8_t> rgba;   // size * size * 4, row by row from v = 0
+};
+
+// The names makeTexture knows, "none" first.
+const std::vector<std::string_view>& textureNames();
+// Builds the named texture; false (out untouched) for a name it does not know.
+bool makeTexture(std::string_view name, TextureData& out);
+
+}  // namespace td::render
+
+namespace td::render {
+
+// Soft tiling noise in the full 0..1 range (grey), for the sky's clouds.
+TextureData makeCloudNoise(int size);
+
+}  // namespace td::render

@@ -6,6 +6,7 @@
 #include "platform/anim/animation_controller.h"
 #include "platform/anim/pose_set.h"
 #include "platform/audio/clip_library.h"
+#include "platform/audio/sound_system.h"
 #include "platform/input/input.h"
 #include "platform/scene/world.h"
 #include "platform/ui/ui_components.h"
@@ -55,12 +56,12 @@ TD_BENCH("interface") {
     report.add({"interface hit test (650 interface objects)", hit * 1e6, "us", ""});
     double tap = bench::medianSeconds(
         [&] {
-            world.input().touchDown(0, Vec2(900, 500));
-            world.input().touchUp(0, Vec2(900, 500));
+            world.input().touchDown(0, Vec2(140, 240));  // on the first panel's first button
+            world.input().touchUp(0, Vec2(140, 240));
             world.frame(1.0 / 60);
         },
         501, 10);
-    report.add({"frame with a tap (650 interface objects)", tap * 1e6, "us", ""});
+    report.add({"frame with a tap on a button (650 interface objects)", tap * 1e6, "us", ""});
 }
 
 TD_BENCH("poses") {
@@ -102,6 +103,14 @@ TD_BENCH("sound clips") {
     report.add({fmt::format("synthesising all {} clips ({:.1f} s of sound), one thread",
                             builtinClips().size(), samples / double(kClipSampleRate)),
                 ms, "ms", ""});
+
+    // What start-up waits for: opening the device; the clips are made on worker threads.
+    World world;
+    auto open = std::chrono::steady_clock::now();
+    auto sound = installSound(world);
+    double openMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - open).count();
+    report.add({fmt::format("opening the sound (driver '{}'), start-up's share", sound->driver()),
+                openMs, "ms", ""});
 }
 
 }  // namespace td

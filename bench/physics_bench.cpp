@@ -131,6 +131,7 @@ TD_BENCH("physics step") {
                 house.physics->stepPhysics(w, dt);
             },
             601, 20);
+        const double syncOnly = td::bench::medianSeconds([&] { house.physics->syncTransforms(); }, 601, 20);
         // The pursuers chase a target that moves as the walking mother does (5 cm a frame).
         const double navStep = td::bench::medianSeconds(
             [&] {
@@ -144,6 +145,8 @@ TD_BENCH("physics step") {
         const auto stats = house.physics->stats();
         report.add({fmt::format("physics step, 200 boxes, {} zones, capsule, 4 agents", zones),
                     physicsStep * 1e6, "us", ""});
+        report.add({fmt::format("  of which following the colliders' objects ({} zones)", zones),
+                    syncOnly * 1e6, "us", ""});
         report.add({fmt::format("navigation step, 4 agents ({} zones)", zones), navStep * 1e6, "us", ""});
         report.add({fmt::format("frame (physics + navigation + chase), {} zones", zones), frame * 1e6, "us",
                     ""});

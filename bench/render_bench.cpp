@@ -17,6 +17,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_target.h"
 #include "platform/render/renderer.h"
+#include "platform/render/png.h"
 #include "platform/scene/world.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_components.h"
@@ -101,13 +102,16 @@ int buildLevel(World& world, BenchMaterials& mats, Material& sky) {
     int meshes = 0;
 
     SceneObject& house = world.createObject("House");
-    part(world, &house, "box", {0, -0.05f, 0}, {60, 0.1f, 60}, grassMat);
+    // The ground and the floors take shadows but cast none (nothing lies under them).
+    part(world, &house, "box", {0, -0.05f, 0}, {60, 0.1f, 60}, grassMat)
+        .find<MeshRenderer>()->castShadows = false;
     ++meshes;
     // Floor tiles: 12 x 10 over the house's 24 x 20.
     for (int x = 0; x < 12; ++x)
         for (int z = 0; z < 10; ++z, ++meshes)
             part(world, &house, "box", {-11 + x * 2.0f, 0.02f, -9 + z * 2.0f}, {2, 0.04f, 2},
-                 (x < 5 && z > 5) ? tileMat : floorMat);
+                 (x < 5 && z > 5) ? tileMat : floorMat)
+                .find<MeshRenderer>()->castShadows = false;
     // Outer walls in 2 m segments, three rows high, with gaps for doors.
     for (int i = 0; i < 12; ++i)
         for (int row = 0; row < 3; ++row) {
@@ -296,6 +300,7 @@ TD_BENCH("render") {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         report.add({"in-process: GL context to first drawn bench frame", firstMs, "ms", ""});
         double ms = bench::medianSeconds([&] { drawnFrame(world, gl); }, 60, 5) * 1e3;
+        if (getenv("TDX_DUMP")) { std::vector<std::uint8_t> px; gl.target.read(px); std::string e; render::writePng("/tmp/bench.png", kWidth, kHeight, px, e); }
         const RenderStats& st = gl.renderer.stats();
         report.add({fmt::format("drawn 1280x720 level frame, {} meshes ({} drawn, {} draw calls, "
                                 "{} triangles), LP_NUM_THREADS=2, {}",

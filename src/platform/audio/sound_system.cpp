@@ -33,10 +33,18 @@ bool openWithCurrentDriver(std::string& error) {
 SoundSystem::SoundSystem(World& world) : m_world(world) {
     m_open = open();
     m_world.addSystem(this);
-    if (m_open) {
-        m_world.setService<AudioOutput>(this);
-        setListenerVolume(AudioSource::listenerVolume());
-    }
+    if (!m_open) return;
+    // Looping sources that started before there was sound (music that plays from the first
+    // frame when the sound opens after it) are heard from now on.
+    std::vector<AudioSource*> running;
+    m_world.visitActive([&](SceneObject& o) {
+        for (AudioSource* a : o.findAll<AudioSource>())
+            if (a->loop && a->isPlaying()) running.push_back(a);
+        return true;
+    });
+    m_world.setService<AudioOutput>(this);
+    setListenerVolume(AudioSource::listenerVolume());
+    for (AudioSource* a : running) play(*a);
 }
 
 SoundSystem::~SoundSystem() {

@@ -83,8 +83,10 @@ private:
     std::vector<const AudioSource*> m_owner;  // per channel: the source that plays on it
 };
 
-// Opens the sound and makes it the world's audio output (when a device opened). The app keeps
-// the owner and destroys it before the world.
+// Opens the sound and makes it the world's audio output (when a device opened); looping sources
+// already playing (music started before the sound opened) are heard from then on, so the app
+// may open the sound after its first drawn frame. The app keeps the owner and destroys it
+// before the world.
 std::unique_ptr<SoundSystem> installSound(World& world);
 
 }  // namespace td

@@ -5,7 +5,8 @@
 //
 // Per-frame edges (keys that went down or up, pointer motion, the wheel, ended touches) are
 // cleared by beginFrame(), which the interface system calls at the end of every frame (its
-// afterFrame), so that what a backend writes between two frames is seen by the next one.
+// afterFrame), so that what a backend writes between two frames is seen by the next one. A
+// backend never calls it between writing events and the frame that should see them.
 //
 // Fingers: every finger is a Touch with an id; the mouse's left button is the finger
 // Touch::kMouseId. A touch that began and ended between two frames is still in the list for
@@ -47,9 +48,11 @@ public:
     bool keyWentUp(Key key) const { return m_up[static_cast<int>(key)]; }
     bool backKeyWentDown() const { return keyWentDown(Key::Escape); }
 
-    // The primary pointer (mouse or first finger), canvas reference units.
+    // The primary pointer (mouse or first finger), canvas units.
     void setPointer(const Vec2& position) { m_pointer = position; }
     const Vec2& pointer() const { return m_pointer; }
+    // Buttons: 0 the left one (or the first finger), 1 the right one (the orbit camera turns
+    // while it is held), 2 the middle one.
     void setPointerButton(int button, bool down);
     bool pointerHeld(int button = 0) const;
     bool pointerWentDown(int button = 0) const;

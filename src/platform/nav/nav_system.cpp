@@ -246,25 +246,34 @@ bool NavSystem::Impl::request(AgentRec& a, bool same) {
     if (a.index < 0 || !crowd) return false;
     if (same && (a.requested || a.arrived)) return true;
     if (a.agent->isStopped()) return true;
-    dtPolyRef ref;
-    Vec3 on;
-    if (!nearest(a.agent->destination(), Vec3(kSearchAcross, kSearchUp, kSearchAcross), ref, on)) {
-        stop(a);
-        return false;
-    }
-    float pos[3] = {on.x, on.y, on.z};
+    const Vec3 target = a.agent->destination();
+    float pos[3] = {target.x, target.y, target.z};
     // A destination that moved a little (a pursuer after its target) drags the end of the
     // path along the navmesh instead of searching a new one every frame.
     dtCrowdAgent* ag = crowd->getEditableAgent(a.index);
     if (a.requested && ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial &&
-        dtVdist(ag->targetPos, pos) < kDragDistance &&
-        ag->corridor.moveTargetPosition(pos, query.get(), &filter) &&
-        dtVdist(ag->corridor.getTarget(), pos) < 1e-3f) {
-        dtVcopy(ag->targetPos, ag->corridor.getTarget());
-        ag->targetRef = ag->corridor.getLastPoly();
-        a.remainingStep = -1;
-        return true;
+        dtVdist2D(ag->targetPos, pos) < kDragDistance &&
+        ag->corridor.moveTargetPosition(pos, query.get(), &filter)) {
+        // Where the navmesh stops it short (the target just off the mesh, by a wall), the end
+        // stays at the edge, at most an agent's radius away.
+        const float* end = ag->corridor.getTarget();
+        if (dtVdist2D(end, pos) <= settings.agentRadius + 0.05f && std::abs(end[1] - pos[1]) < kSearchUp) {
+            dtVcopy(ag->targetPos, end);
+            ag->targetRef = ag->corridor.getLastPoly();
+            a.remainingStep = -1;
+            return true;
+        }
     }
+    dtPolyRef ref;
+    Vec3 on;
+    if (!nearest(target, Vec3(0.5f, 2.0f, 0.5f), ref, on) &&
+        !nearest(target, Vec3(kSearchAcross, kSearchUp, kSearchAcross), ref, on)) {
+        stop(a);
+        return false;
+    }
+    pos[0] = on.x;
+    pos[1] = on.y;
+    pos[2] = on.z;
     if (!crowd->requestMoveTarget(a.index, ref, pos)) return false;
     a.requested = true;
     a.arrived = false;
@@ -389,10 +398,17 @@ void NavSystem::stepPhysics(World&, float dt) {
         const dtCrowdAgent* ag = I.crowd->getAgent(a.index);
         if (!ag->active) continue;
         if (a.requested && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
-            float r = I.pathRemaining(a);
-            a.remaining = r;
-            a.remainingStep = I.step;
-            if (r <= std::max(agent.stoppingDistance, kArriveDistance)) {
+            // The crowd's next corners give a lower bound of the path still to walk; only
+            // near the end is the whole path measured.
+            const float arrive = std::max(agent.stoppingDistance, kArriveDistance);
+            bool endInSight = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+            float r = pathLength(Vec3(ag->npos[0], ag->npos[1], ag->npos[2]), ag->cornerVerts, ag->ncorners);
+            if (endInSight || r <= arrive) {
+                r = I.pathRemaining(a);
+                a.remaining = r;
+                a.remainingStep = I.step;
+            }
+            if (r <= arrive) {
                 I.stop(a);
                 a.arrived = true;
                 a.arrivedRemaining = r;

@@ -72,6 +72,9 @@ struct ShapeKey {
 };
 
 ShapeKey shapeKeyOf(const Collider& collider, const Vec3& scale);
+// The same as shapeKeyOf(collider, scale) == key, without building a key (once a step for
+// every collider).
+bool sameShape(const Collider& collider, const ShapeKey& key, const Vec3& scale);
 
 struct BodyRec;
 
@@ -206,7 +209,6 @@ struct PhysicsWorld::Impl {
     // --- records ---
     physics_detail::ColliderRec* find(std::uint64_t serial) const;
     physics_detail::ColliderRec* resolve(const btCollisionObject* object, int childIndex) const;
-    physics_detail::BodyRec* bodyOf(const RigidBody& rb) const;
     physics_detail::Role roleOf(const Collider& c, std::uint64_t& ownerKey,
                                 physics_detail::BodyRec*& body) const;
     void recomputeRoles();

@@ -241,6 +241,10 @@ float yawOf(const Quat& q) {
     return glm::degrees(std::atan2(f.x, f.z));
 }
 
+void reportExcluded(const Collider& c) {
+    Log::contentf("{}: a MeshCollider cannot be part of a RigidBody; it is left out", c.object().path());
+}
+
 }  // namespace
 
 // --- Helpers shared by the physics files ----------------------------------------------------
@@ -281,6 +285,27 @@ ShapeKey shapeKeyOf(const Collider& c, const Vec3& scale) {
         }
     }
     return k;
+}
+
+bool sameShape(const Collider& c, const ShapeKey& k, const Vec3& scale) {
+    if (!(k.scale == scale) || !(k.center == c.center)) return false;
+    switch (k.kind) {
+        case static_cast<int>(ColliderShape::Box):
+            return static_cast<const BoxCollider&>(c).size == k.a;
+        case static_cast<int>(ColliderShape::Sphere):
+            return static_cast<const SphereCollider&>(c).radius == k.a.x;
+        case static_cast<int>(ColliderShape::Capsule): {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            return cap.radius == k.a.x && cap.height == k.a.y;
+        }
+        case static_cast<int>(ColliderShape::Mesh): {
+            const auto& m = static_cast<const MeshCollider&>(c);
+            return m.version() == k.meshVersion &&
+                   m.vertices.size() * 1000003u + m.triangles.size() == k.meshSize;
+        }
+        default:
+            return false;
+    }
 }
 
 bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -370,7 +395,6 @@ ColliderRec* PhysicsWorld::Impl::resolve(const btCollisionObject* object, int ch
     return nullptr;
 }
 
-BodyRec* PhysicsWorld::Impl::bodyOf(const RigidBody& rb) const { return rb.physicsRecord(); }
 
 Role PhysicsWorld::Impl::roleOf(const Collider& c, std::uint64_t& ownerKey, BodyRec*& body) const {
     ownerKey = 0;
@@ -382,11 +406,7 @@ Role PhysicsWorld::Impl::roleOf(const Collider& c, std::uint64_t& ownerKey, Body
     ownerKey = owner->tableIndex();
     RigidBody* rb = owner == &c.object() ? owner->find<RigidBody>() : nullptr;
     if (rb && !c.isTrigger && rb->physicsRecord()) {
-        if (c.shape() == ColliderShape::Mesh) {
-            Log::contentf("{}: a MeshCollider cannot be part of a RigidBody; it is left out",
-                          c.object().path());
-            return Role::Excluded;
-        }
+        if (c.shape() == ColliderShape::Mesh) return Role::Excluded;
         body = rb->physicsRecord();
         return Role::Member;
     }
@@ -405,6 +425,7 @@ void PhysicsWorld::Impl::recomputeRoles() {
             continue;
         if (rec.role == Role::Member && rec.body) rec.body->membersDirty = true;
         destroyStandalone(rec);
+        if (role == Role::Excluded) reportExcluded(*rec.collider);
         rec.role = role;
         rec.ownerKey = key;
         rec.body = body;
@@ -787,7 +808,7 @@ void PhysicsWorld::Impl::sync() {
         if (rec.role == Role::Member) {
             if (!rec.body) continue;
             if (rec.memberEnabled != c.enabled ||
-                (c.enabled && !(shapeKeyOf(c, rec.body->builtScale) == rec.built))) {
+                (c.enabled && !sameShape(c, rec.built, rec.body->builtScale))) {
                 rec.body->membersDirty = true;
                 if (!c.enabled) dropPairs(rec.serial);
             }
@@ -801,7 +822,7 @@ void PhysicsWorld::Impl::sync() {
             continue;
         }
         const Pose pose = worldPose(c.object());
-        if (!(shapeKeyOf(c, pose.scale) == rec.built))
+        if (!sameShape(c, rec.built, pose.scale))
             buildStandalone(rec, pose);
         else if (pose != rec.pose)
             placeStandalone(rec, pose);
@@ -1318,6 +1339,7 @@ void PhysicsWorld::addCollider(Collider& c) {
                                    return s < r->serial;
                                });
     I.colliders.insert(at, std::move(owned));
+    if (rec.role == Role::Excluded) reportExcluded(c);
     if (rec.role == Role::Member) {
         rec.body->membersDirty = true;
     } else if (rec.role != Role::Excluded) {

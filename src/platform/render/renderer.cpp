@@ -60,7 +60,8 @@ struct Item {
     float radius;
     float distance;  // from the camera, for sorting
     bool transparent;
-    bool casts;
+    bool casts;      // casts a shadow this frame
+    bool castsFlag;  // its MeshRenderer asks to cast shadows
     bool unlit;
 };
 
@@ -71,6 +72,7 @@ struct Group {
     std::size_t first;  // into the instance list
     std::size_t count;
     float nearest;
+    bool receiverOnly = false;  // no instance casts a shadow (floors, the ground)
 };
 
 // The surface programs: lit or unlit, with or without a texture.
@@ -133,9 +135,11 @@ struct Renderer::Impl {
     GLuint shadow = 0, sky = 0, lines = 0;
     GLint shadowLightViewProj = -1;
     struct {
-        GLint invViewProjRotation, top, horizon, ground, toSun, sunColour, sunSize, clouds, time,
-            fog, fogColour;
+        GLint viewProjRotation, top, horizon, ground, toSun, sunColour, clouds, time, fog,
+            fogColour;
     } sk{};
+    GLuint sun = 0;
+    GLint sunViewProjRotation = -1, sunToSun = -1, sunSize = -1, sunColour = -1;
     InterfaceProgram interfaces[3];
     GLint lineViewProj = -1;
 
@@ -146,7 +150,9 @@ struct Renderer::Impl {
     GLuint shadowFbo = 0, shadowDepth = 0;
     bool shadowMapEmpty = false;  // cleared and not drawn into since
     GLuint instanceBuffer = 0;
-    GLuint skyVao = 0;
+    GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
+    GLsizei skyIndexCount = 0;
+    GLuint sunVao = 0, sunVbo = 0;
     GLuint uiVao = 0, uiVbo = 0, atlasTexture = 0;
     GLuint lineVao = 0, lineVbo = 0;
 
@@ -165,8 +171,10 @@ struct Renderer::Impl {
     std::vector<float> uiVertices;
     struct Run {
         render::ShapeKind kind;
+        bool opaque;  // plain and fully opaque: drawn without blending
         std::size_t firstVertex, vertexCount;
     };
+    bool screenCovered = false;  // an opaque interface rectangle hides the whole scene
     std::vector<Run> uiRuns;
     std::vector<float> lineVertices;
 
@@ -180,11 +188,13 @@ struct Renderer::Impl {
     void drawSurfaces(const std::vector<Group>& list);
     void drawCasters();
     void bindInstances(std::size_t firstInstance);
-    void drawSky(const SceneSettings& s, const Material& skyMat, const Mat4& view,
-                 const Mat4& proj, float time);
+    void drawSky(const SceneSettings& s, const Material& skyMat, const Mat4& viewProjRotation,
+                 float time);
+    void drawSun(const SceneSettings& s, const Material& skyMat, const Mat4& viewProjRotation);
     void drawOverlayLines(const Mat4& viewProj);
     void addQuadTriangles(const UiQuad& q);
-    void drawInterface(World& world);
+    void prepareInterface(World& world);
+    void drawInterface();
     void drawFrame(World& world);
 };
 
@@ -242,6 +252,8 @@ bool Renderer::Impl::init(std::string& error) {
     if (!shadow) return false;
     sky = render::buildProgram("sky", sh::kSkyVertex, sh::kSkyFragment, error);
     if (!sky) return false;
+    sun = render::buildProgram("sun", sh::kSunVertex, sh::kSunFragment, error);
+    if (!sun) return false;
     lines = render::buildProgram("lines", sh::kLineVertex, sh::kLineFragment, error);
     if (!lines) return false;
     interfaces[static_cast<int>(render::ShapeKind::Solid)] =
@@ -255,9 +267,13 @@ bool Renderer::Impl::init(std::string& error) {
 
     auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     shadowLightViewProj = u(shadow, "u_lightViewProj");
-    sk = {u(sky, "u_invViewProjRotation"), u(sky, "u_top"), u(sky, "u_horizon"),
-          u(sky, "u_ground"), u(sky, "u_toSun"), u(sky, "u_sunColour"), u(sky, "u_sunSize"),
-          u(sky, "u_clouds"), u(sky, "u_time"), u(sky, "u_fog"), u(sky, "u_fogColour")};
+    sk = {u(sky, "u_viewProjRotation"), u(sky, "u_top"), u(sky, "u_horizon"),
+          u(sky, "u_ground"), u(sky, "u_toSun"), u(sky, "u_sunColour"), u(sky, "u_clouds"),
+          u(sky, "u_time"), u(sky, "u_fog"), u(sky, "u_fogColour")};
+    sunViewProjRotation = u(sun, "u_viewProjRotation");
+    sunToSun = u(sun, "u_toSun");
+    sunSize = u(sun, "u_size");
+    sunColour = u(sun, "u_sunColour");
     glUseProgram(sky);
     glUniform1i(u(sky, "u_cloudNoise"), 0);
     lineViewProj = u(lines, "u_viewProj");
@@ -290,7 +306,52 @@ bool Renderer::Impl::init(std::string& error) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     glGenBuffers(1, &instanceBuffer);
-    glGenVertexArrays(1, &skyVao);
+
+    // The sky dome: directions on a sphere, rings denser toward the horizon.
+    {
+        std::vector<float> dirs;
+        std::vector<std::uint16_t> idx;
+        const int segments = 64, rings = 40;
+        for (int r = 0; r <= rings; ++r) {
+            float t = static_cast<float>(r) / rings * 2 - 1;  // -1 .. 1
+            float lat = std::copysign(std::pow(std::abs(t), 1.6f), t) * 1.5707963f;
+            for (int sgm = 0; sgm <= segments; ++sgm) {
+                float a = static_cast<float>(sgm) / segments * 6.2831853f;
+                dirs.insert(dirs.end(), {std::cos(lat) * std::cos(a), std::sin(lat),
+                                         std::cos(lat) * std::sin(a)});
+            }
+        }
+        for (int r = 0; r < rings; ++r)
+            for (int sgm = 0; sgm < segments; ++sgm) {
+                auto i0 = static_cast<std::uint16_t>(r * (segments + 1) + sgm);
+                auto i1 = static_cast<std::uint16_t>(i0 + 1);
+                auto i2 = static_cast<std::uint16_t>(i0 + segments + 1);
+                auto i3 = static_cast<std::uint16_t>(i2 + 1);
+                idx.insert(idx.end(), {i0, i2, i1, i1, i2, i3});
+            }
+        glGenVertexArrays(1, &skyVao);
+        glBindVertexArray(skyVao);
+        glGenBuffers(1, &skyVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(float)),
+                     dirs.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+        glGenBuffers(1, &skyIbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint16_t)),
+                     idx.data(), GL_STATIC_DRAW);
+        skyIndexCount = static_cast<GLsizei>(idx.size());
+        const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+        glGenVertexArrays(1, &sunVao);
+        glBindVertexArray(sunVao);
+        glGenBuffers(1, &sunVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, sunVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindVertexArray(0);
+    }
 
     // The interface: one stream of triangles.
     glGenVertexArrays(1, &uiVao);
@@ -359,13 +420,13 @@ void Renderer::Impl::release() {
     GLuint tex[] = {cloudTexture, shadowDepth, atlasTexture};
     glDeleteTextures(3, tex);
     glDeleteFramebuffers(1, &shadowFbo);
-    GLuint bufs[] = {instanceBuffer, uiVbo, lineVbo};
-    glDeleteBuffers(3, bufs);
-    GLuint vaos[] = {skyVao, uiVao, lineVao};
-    glDeleteVertexArrays(3, vaos);
+    GLuint bufs[] = {instanceBuffer, uiVbo, lineVbo, skyVbo, skyIbo, sunVbo};
+    glDeleteBuffers(6, bufs);
+    GLuint vaos[] = {skyVao, uiVao, lineVao, sunVao};
+    glDeleteVertexArrays(4, vaos);
     for (SurfaceProgram& p : surfaces) glDeleteProgram(p.id);
     for (InterfaceProgram& p : interfaces) glDeleteProgram(p.id);
-    for (GLuint p : {shadow, sky, lines}) glDeleteProgram(p);
+    for (GLuint p : {shadow, sky, sun, lines}) glDeleteProgram(p);
     ready = false;
 }
 
@@ -467,6 +528,7 @@ void Renderer::Impl::collect(SceneObject& o, const Mat4& parent) {
         item.distance = 0;
         item.transparent = item.colour.w < 0.999f;
         item.casts = mr->castShadows && !item.transparent;
+        item.castsFlag = mr->castShadows;
         item.unlit = mr->unlit;
         items.push_back(item);
     }
@@ -495,16 +557,20 @@ void Renderer::Impl::buildInstances(const Vec3& camPos, const Vec3& camForward) 
         const Item& it = items[i];
         if (groups.empty() || groups.back().mesh != it.mesh ||
             groups.back().material != it.material || groups.back().unlit != it.unlit)
-            groups.push_back({it.mesh, it.material, it.unlit, instances.size(), 0, it.distance});
+            groups.push_back({it.mesh, it.material, it.unlit, instances.size(), 0, it.distance, true});
         Group& g = groups.back();
         g.nearest = std::min(g.nearest, it.distance);
+        if (it.castsFlag) g.receiverOnly = false;
         ++g.count;
         instances.emplace_back();
         fillInstance(instances.back(), it);
     }
-    // Nearest groups first, so that the depth test spares the work behind them.
-    std::sort(groups.begin(), groups.end(),
-              [](const Group& a, const Group& b) { return a.nearest < b.nearest; });
+    // Nearest groups first, so that the depth test spares the work behind them; groups that
+    // cast no shadow at all (floors and the ground, which lie under everything else) last.
+    std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+        if (!getenv("TDX_NEAR") && a.receiverOnly != b.receiverOnly) return b.receiverOnly;
+        return a.nearest < b.nearest;
+    });
     std::sort(seeThrough.begin(), seeThrough.end(),
               [&](std::size_t a, std::size_t b) { return items[a].distance > items[b].distance; });
     for (std::size_t i : seeThrough) {
@@ -621,45 +687,68 @@ void Renderer::Impl::bindInstances(std::size_t firstInstance) {
                           at(offsetof(Instance, emission)));
 }
 
-void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m, const Mat4& view,
-                             const Mat4& proj, float time) {
+void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
+                             const Mat4& viewProjRotation, float time) {
     if (!cloudTexture) {
         render::TextureData noise = render::makeCloudNoise(128);
         glGenTextures(1, &cloudTexture);
         glBindTexture(GL_TEXTURE_2D, cloudTexture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, noise.size, noise.size, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, noise.rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
-    Mat4 rotationOnly = view;
-    rotationOnly[3] = Vec4(0, 0, 0, 1);
-    Mat4 inv = glm::inverse(proj * rotationOnly);
     Vec3 toSun = -glm::normalize(s.sunDirection);
     glUseProgram(sky);
-    glUniformMatrix4fv(sk.invViewProjRotation, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniformMatrix4fv(sk.viewProjRotation, 1, GL_FALSE, glm::value_ptr(viewProjRotation));
     glUniform3fv(sk.top, 1, &m.skyTop.r);
     glUniform3fv(sk.horizon, 1, &m.skyHorizon.r);
     glUniform3fv(sk.ground, 1, &m.skyGround.r);
     glUniform3fv(sk.toSun, 1, glm::value_ptr(toSun));
-    Vec3 sun = toVec3(s.sunColour) * std::min(s.sunIntensity, 1.5f);
-    glUniform3fv(sk.sunColour, 1, glm::value_ptr(sun));
-    glUniform1f(sk.sunSize, m.sunSize);
+    Vec3 sunLight = toVec3(s.sunColour) * std::min(s.sunIntensity, 1.5f);
+    glUniform3fv(sk.sunColour, 1, glm::value_ptr(sunLight));
     glUniform1f(sk.clouds, std::clamp(m.clouds, 0.0f, 1.0f));
     glUniform1f(sk.time, time);
     glUniform1i(sk.fog, s.fog ? 1 : 0);
     glUniform3fv(sk.fogColour, 1, &s.fogColour.r);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, cloudTexture);
-    glDepthFunc(GL_LEQUAL);
+    // Drawn first, under everything: no depth test, no depth written.
+    glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawElements(GL_TRIANGLES, skyIndexCount, GL_UNSIGNED_SHORT, nullptr);
     glBindVertexArray(0);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::drawSun(const SceneSettings& s, const Material& m,
+                             const Mat4& viewProjRotation) {
+    if (m.sunSize <= 0 || s.sunIntensity <= 0) return;
+    Vec3 toSun = -glm::normalize(s.sunDirection);
+    if (toSun.y < -0.1f) return;
+    glUseProgram(sun);
+    glUniformMatrix4fv(sunViewProjRotation, 1, GL_FALSE, glm::value_ptr(viewProjRotation));
+    glUniform3fv(sunToSun, 1, glm::value_ptr(toSun));
+    glUniform1f(sunSize, m.sunSize * 4.0f);
+    Vec3 light = toVec3(s.sunColour) * std::min(s.sunIntensity, 1.5f);
+    glUniform3fv(sunColour, 1, glm::value_ptr(light));
+    // Behind the scene (the far plane, depth-tested), added onto the sky.
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBindVertexArray(sunVao);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -716,30 +805,53 @@ void Renderer::Impl::addQuadTriangles(const UiQuad& q) {
                           {p.x, p.y, uv.x, uv.y, l.x, l.y, q.sizePx.x, q.sizePx.y, q.colour.x,
                            q.colour.y, q.colour.z, q.colour.w, q.radiusPx, q.softness, q.shade});
     };
-    auto fan = [&](const Vec2* poly, int n) {
+    // Appends a convex polygon (in L) drawn with the program of `kind`.
+    auto piece = [&](render::ShapeKind kind, const Vec2* poly, int n) {
+        std::size_t before = uiVertices.size() / kUiFloats;
         for (int i = 1; i + 1 < n; ++i) {
             vertex(poly[0]);
             vertex(poly[i]);
             vertex(poly[i + 1]);
         }
+        std::size_t added = uiVertices.size() / kUiFloats - before;
+        if (added == 0) return;
+        bool opaque = kind == render::ShapeKind::Solid && q.colour.w >= 0.999f;
+        if (!uiRuns.empty() && uiRuns.back().kind == kind && uiRuns.back().opaque == opaque)
+            uiRuns.back().vertexCount += added;
+        else
+            uiRuns.push_back({kind, opaque, before, added});
+    };
+    auto rect = [&](render::ShapeKind kind, float x0, float y0, float x1, float y1) {
+        const Vec2 poly[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        piece(kind, poly, 4);
     };
     const float a = std::clamp(q.fillAmount, 0.0f, 1.0f);
     switch (q.fill) {
     case render::FillMode::None: {
-        const Vec2 poly[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        fan(poly, 4);
+        // A large element with edges to shape: its inside is plain colour, drawn with the
+        // plain program, and only the band along its edges is shaped.
+        Vec2 inset{0.5f};
+        float area = q.sizePx.x * q.sizePx.y;
+        if (q.kind == render::ShapeKind::Rounded && area > 40000) {
+            Vec2 margin = Vec2(q.radiusPx + q.softness + 2.0f);
+            inset = margin / glm::max(q.sizePx, Vec2(1));
+        } else if (q.kind == render::ShapeKind::Distance && q.solidCore > 0 && area > 40000) {
+            inset = Vec2(0.5f - q.solidCore * 0.5f) + Vec2(2.0f) / glm::max(q.sizePx, Vec2(1));
+        }
+        if (inset.x < 0.4f && inset.y < 0.4f) {
+            const float x0 = inset.x, x1 = 1 - inset.x, y0 = inset.y, y1 = 1 - inset.y;
+            rect(render::ShapeKind::Solid, x0, y0, x1, y1);
+            rect(q.kind, 0, 0, 1, y0);
+            rect(q.kind, 0, y1, 1, 1);
+            rect(q.kind, 0, y0, x0, y1);
+            rect(q.kind, x1, y0, 1, y1);
+        } else {
+            rect(q.kind, 0, 0, 1, 1);
+        }
         break;
     }
-    case render::FillMode::Horizontal: {
-        const Vec2 poly[4] = {{0, 0}, {a, 0}, {a, 1}, {0, 1}};
-        fan(poly, 4);
-        break;
-    }
-    case render::FillMode::Vertical: {
-        const Vec2 poly[4] = {{0, 0}, {1, 0}, {1, a}, {0, a}};
-        fan(poly, 4);
-        break;
-    }
+    case render::FillMode::Horizontal: rect(q.kind, 0, 0, a, 1); break;
+    case render::FillMode::Vertical: rect(q.kind, 0, 0, 1, a); break;
     case render::FillMode::Radial: {
         // Clockwise from the top: the centre, the top, the corners passed, the end point.
         Vec2 poly[8];
@@ -754,13 +866,13 @@ void Renderer::Impl::addQuadTriangles(const UiQuad& q) {
         Vec2 dir{std::sin(theta), std::cos(theta)};
         float t = 0.5f / std::max(std::abs(dir.x), std::abs(dir.y));
         poly[n++] = Vec2(0.5f) + dir * t;
-        fan(poly, n);
+        piece(q.kind, poly, n);
         break;
     }
     }
 }
 
-void Renderer::Impl::drawInterface(World& world) {
+void Renderer::Impl::prepareInterface(World& world) {
     quads.clear();
     layout.build(world, Vec2(width, height), quads);
     if (overlay.shown) {
@@ -791,6 +903,48 @@ void Renderer::Impl::drawInterface(World& world) {
             }
         }
     }
+    // What a later opaque plain rectangle covers is never seen: leave it out, and the whole
+    // scene when one covers the screen (a full-screen menu background).
+    screenCovered = false;
+    {
+        auto opaqueRect = [](const UiQuad& q, Vec4& r) {
+            if (q.kind != render::ShapeKind::Solid || q.fill != render::FillMode::None ||
+                q.colour.w < 0.999f || q.softness != 0)
+                return false;
+            const float e = 0.01f;
+            if (std::abs(q.corner[0].y - q.corner[1].y) > e || std::abs(q.corner[2].y - q.corner[3].y) > e ||
+                std::abs(q.corner[0].x - q.corner[3].x) > e || std::abs(q.corner[1].x - q.corner[2].x) > e)
+                return false;
+            r = {std::min(q.corner[0].x, q.corner[2].x), std::min(q.corner[0].y, q.corner[2].y),
+                 std::max(q.corner[0].x, q.corner[2].x), std::max(q.corner[0].y, q.corner[2].y)};
+            return true;
+        };
+        std::vector<Vec4> covers;
+        std::vector<bool> keep(quads.size(), true);
+        for (std::size_t i = quads.size(); i-- > 0;) {
+            const UiQuad& q = quads[i];
+            Vec2 lo = glm::min(glm::min(q.corner[0], q.corner[1]), glm::min(q.corner[2], q.corner[3]));
+            Vec2 hi = glm::max(glm::max(q.corner[0], q.corner[1]), glm::max(q.corner[2], q.corner[3]));
+            for (const Vec4& c : covers)
+                if (lo.x >= c.x && lo.y >= c.y && hi.x <= c.z && hi.y <= c.w) {
+                    keep[i] = false;
+                    break;
+                }
+            Vec4 r;
+            if (keep[i] && opaqueRect(q, r)) {
+                covers.push_back(r);
+                if (r.x <= 0.5f && r.y <= 0.5f && r.z >= width - 0.5f && r.w >= height - 0.5f)
+                    screenCovered = true;
+            }
+        }
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < quads.size(); ++i)
+            if (keep[i]) quads[n++] = quads[i];
+        quads.resize(n);
+    }
+}
+
+void Renderer::Impl::drawInterface() {
     stats.interfaceQuads = static_cast<int>(quads.size());
     if (quads.empty()) return;
 
@@ -808,14 +962,7 @@ void Renderer::Impl::drawInterface(World& world) {
     // Triangles in drawing order, in runs of one kind (one program each).
     uiVertices.clear();
     uiRuns.clear();
-    for (const UiQuad& q : quads) {
-        std::size_t before = uiVertices.size() / kUiFloats;
-        addQuadTriangles(q);
-        std::size_t added = uiVertices.size() / kUiFloats - before;
-        if (added == 0) continue;
-        if (!uiRuns.empty() && uiRuns.back().kind == q.kind) uiRuns.back().vertexCount += added;
-        else uiRuns.push_back({q.kind, before, added});
-    }
+    for (const UiQuad& q : quads) addQuadTriangles(q);
     if (uiRuns.empty()) return;
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
@@ -833,6 +980,8 @@ void Renderer::Impl::drawInterface(World& world) {
             glUseProgram(interfaces[k].id);
             glUniform2f(interfaces[k].screen, static_cast<float>(width), static_cast<float>(height));
         }
+        if (r.opaque) glDisable(GL_BLEND);
+        else glEnable(GL_BLEND);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.firstVertex),
                      static_cast<GLsizei>(r.vertexCount));
         ++stats.drawCalls;
@@ -854,9 +1003,10 @@ void Renderer::Impl::drawFrame(World& world) {
     profT = std::chrono::steady_clock::now();
     stats = {};
     const SceneSettings& s = world.sceneSettings();
+    prepareInterface(world);
     const float aspectScreen = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
 
-    Camera* cam = Camera::drawing(world);
+    Camera* cam = screenCovered ? nullptr : Camera::drawing(world);
     Mat4 view(1), proj(1);
     Vec3 camPos{0}, camForward = kForward;
     if (cam) {
@@ -932,7 +1082,12 @@ void Renderer::Impl::drawFrame(World& world) {
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(s.clearColour.r, s.clearColour.g, s.clearColour.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool sky = s.sky && !screenCovered;
+    if (!screenCovered) glClear((sky ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT);
+    Mat4 viewRotation = cam ? view : Mat4(1);
+    viewRotation[3] = Vec4(0, 0, 0, 1);
+    const Mat4 skyViewProj = proj * viewRotation;
+    if (sky) drawSky(s, *s.sky, skyViewProj, static_cast<float>(world.clock().time()));
     if (!groups.empty() || !clearGroups.empty()) {
         Vec3 toSun = -lightDir;
         Vec3 sun = sunOn ? toVec3(s.sunColour) * s.sunIntensity : Vec3(0);
@@ -957,7 +1112,7 @@ void Renderer::Impl::drawFrame(World& world) {
         drawSurfaces(groups);
     }
     prof("clear+opaque");
-    if (s.sky) drawSky(s, *s.sky, cam ? view : Mat4(1), proj, static_cast<float>(world.clock().time()));
+    if (sky) drawSun(s, *s.sky, skyViewProj);
     prof("sky");
     if (!clearGroups.empty()) {
         glActiveTexture(GL_TEXTURE1);
@@ -979,7 +1134,7 @@ void Renderer::Impl::drawFrame(World& world) {
 
     // 4. The interface.
     prof("transparent+lines");
-    drawInterface(world);
+    drawInterface();
     prof("ui");
     if (kProf) fprintf(stderr, "\n");
     glEnable(GL_DEPTH_TEST);

@@ -150,56 +150,81 @@ precision mediump float;
 void main() {}
 )";
 
+// The sky: a dome of directions around the camera, coloured per vertex (the gradient from
+// the ground below the horizon to the top, the sun's broad glow, soft clouds), drawn first on
+// the far plane; then the sun's disc and halo as a small additive quad, behind the scene.
 inline constexpr const char* kSkyVertex = R"(#version 300 es
-out vec2 v_ndc;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    v_ndc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-inline constexpr const char* kSkyFragment = R"(#version 300 es
-precision highp float;
-in vec2 v_ndc;
-uniform mat4 u_invViewProjRotation;
+layout(location = 0) in vec3 a_direction;
+uniform mat4 u_viewProjRotation;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
 uniform vec3 u_toSun;
 uniform vec3 u_sunColour;
-uniform float u_sunSize;
 uniform float u_clouds;
 uniform float u_time;
 uniform sampler2D u_cloudNoise;
 uniform bool u_fog;
 uniform vec3 u_fogColour;
-out vec4 o_colour;
+out vec3 v_colour;
 void main() {
-    vec4 p = u_invViewProjRotation * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(p.xyz / p.w);
+    vec3 dir = normalize(a_direction);
     float h = dir.y;
     vec3 colour;
     if (h >= 0.0) colour = mix(u_horizon, u_top, pow(h, 0.5));
     else colour = mix(u_horizon, u_ground, pow(min(-h * 4.0, 1.0), 0.6));
-    float c = dot(dir, u_toSun);
-    float above = smoothstep(-0.05, 0.02, h);
-    if (u_sunSize > 0.0) {
-        float r = u_sunSize;
-        float disc = 1.0 - smoothstep(r * r * 0.35, r * r * 0.65, 1.0 - c);
-        float glow = pow(max(c, 0.0), 10.0) * 0.25 + pow(max(c, 0.0), 90.0) * 0.45;
-        colour += u_sunColour * (disc * 1.2 + glow) * above;
-    }
+    float c = max(dot(dir, u_toSun), 0.0);
+    colour += u_sunColour * (pow(c, 8.0) * 0.3) * smoothstep(-0.1, 0.05, h);
     if (u_clouds > 0.0 && h > 0.0) {
-        vec2 uv = dir.xz / (h + 0.12) * 0.28 + vec2(u_time * 0.004, u_time * 0.0015);
-        float n = texture(u_cloudNoise, uv).r * 0.65 + texture(u_cloudNoise, uv * 2.7 + 0.31).r * 0.35;
-        float cover = smoothstep(1.0 - u_clouds, 1.0 - u_clouds + 0.3, n) * smoothstep(0.0, 0.2, h);
-        vec3 cloud = mix(vec3(1.0), u_horizon, 0.25) * (0.85 + 0.25 * max(c, 0.0));
-        cloud = mix(cloud, cloud * 0.78, smoothstep(0.5, 1.0, n));
-        colour = mix(colour, cloud, cover * 0.92);
+        vec2 uv = dir.xz / (h + 0.25) * 0.22 + vec2(u_time * 0.004, u_time * 0.0015);
+        float n = textureLod(u_cloudNoise, uv, 0.0).r * 0.7 +
+                  textureLod(u_cloudNoise, uv * 2.3 + 0.31, 0.0).r * 0.3;
+        float cover = smoothstep(1.0 - u_clouds, 1.0 - u_clouds + 0.3, n) * smoothstep(0.0, 0.25, h);
+        vec3 cloud = mix(vec3(1.0), u_horizon, 0.2) * (0.88 + 0.2 * c);
+        cloud = mix(cloud, cloud * 0.8, smoothstep(0.55, 1.0, n));
+        colour = mix(colour, cloud, cover * 0.9);
     }
     if (u_fog) colour = mix(colour, u_fogColour, (1.0 - smoothstep(0.0, 0.2, abs(h))) * 0.7);
-    o_colour = vec4(colour, 1.0);
+    v_colour = colour;
+    gl_Position = (u_viewProjRotation * vec4(dir, 1.0)).xyww;
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 300 es
+precision mediump float;
+in vec3 v_colour;
+out vec4 o_colour;
+void main() { o_colour = vec4(v_colour, 1.0); }
+)";
+
+// The sun: a quad facing the camera around the sun's direction; local runs -1..1 across it.
+inline constexpr const char* kSunVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_corner;
+uniform mat4 u_viewProjRotation;
+uniform vec3 u_toSun;
+uniform float u_size;
+out vec2 v_local;
+void main() {
+    vec3 up = abs(u_toSun.y) > 0.95 ? vec3(0.0, 0.0, 1.0) : vec3(0.0, 1.0, 0.0);
+    vec3 right = normalize(cross(up, u_toSun));
+    vec3 top = cross(u_toSun, right);
+    vec3 dir = normalize(u_toSun + (right * a_corner.x + top * a_corner.y) * u_size);
+    v_local = a_corner;
+    gl_Position = (u_viewProjRotation * vec4(dir, 1.0)).xyww;
+}
+)";
+
+// The disc fills the inner quarter of the quad; the halo fades out to its rim.
+inline constexpr const char* kSunFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_local;
+uniform vec3 u_sunColour;
+out vec4 o_colour;
+void main() {
+    float d = length(v_local);
+    float disc = 1.0 - smoothstep(0.22, 0.26, d);
+    float halo = pow(max(1.0 - d, 0.0), 3.0) * 0.45;
+    o_colour = vec4(u_sunColour * (disc * 0.9 + halo), 1.0);
 }
 )";
 

@@ -275,7 +275,8 @@ void UiLayout::addImage(SceneObject& o, const Frame& f, Vec4 colour, std::vector
         for (int i = 0; i < 4; ++i) q.corner[i] = f.toCanvas.apply(c[i] + offset) * px;
         q.kind = shape.kind;
         q.sizePx = Vec2(r.z, r.w) * f.unitScale * px;
-        q.radiusPx = std::min(q.sizePx.x, q.sizePx.y) * 0.25f;
+        // Round corners: a quarter of the shorter side, at most 36 canvas units.
+        q.radiusPx = std::min(std::min(q.sizePx.x, q.sizePx.y) * 0.25f, 36 * f.unitScale * px);
         if (shape.kind == ShapeKind::Distance) q.uv = m_atlas.shapeUv(shape.index);
         q.fill = fill;
         q.fillAmount = amount;
@@ -296,6 +297,8 @@ void UiLayout::addImage(SceneObject& o, const Frame& f, Vec4 colour, std::vector
     UiQuad q = makeQuad({0, 0});
     q.colour = colour;
     if (raised) q.shade = 0.12f;
+    // A disc holds the square of side 1/sqrt(2) of its diameter.
+    if (img.shape == "circle") q.solidCore = 0.70f;
     out.push_back(q);
 }
 

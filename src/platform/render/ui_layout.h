@@ -52,6 +52,9 @@ struct UiQuad {
     float fillAmount = 1;
     float softness = 0;   // widens the edge (soft shadows): pixels for Rounded, else 0..0.5
     float shade = 0;      // darkens toward the bottom by this much (a gentle gloss)
+    // Distance quads: the side of a centred square (a fraction of the quad) that lies wholly
+    // inside the shape, so that it can be drawn as plain colour; 0 when not known.
+    float solidCore = 0;
     const SceneObject* source = nullptr;  // the object it was made for
 };
 

@@ -109,13 +109,13 @@ bool PointerEvents::addHandler(PointerEventKind kind, Component& target, std::st
     if (!info || (info->arg != ArgKind::None && info->arg != ArgKind::Pointer)) {
         Log::contentf("{}: pointer event handler {}.{} on '{}' is not an operation without an "
                       "argument or with the pointer data",
-                      object().path(), target.className(), op, target.object().path());
+                      object().path(), target.classInfo().name, op, target.object().path());
         return false;
     }
     Binding b;
     b.target = target.object().ref();
     b.targetPath = target.object().path();
-    b.className = std::string(target.className());
+    b.className = target.classInfo().name;
     b.operation = std::string(op);
     b.op = info;
     b.component = &target;

@@ -8,6 +8,7 @@
 #include "platform/ui/ui_components.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace td {
 
@@ -56,16 +57,46 @@ struct HitWalk {
     SceneObject* best = nullptr;
 };
 
-void visit(SceneObject& o, const Canvas* canvas, const Vec4& parentRect, HitWalk& w) {
+// Takes a point into the frame of an element that is drawn turned (its UiRect's rotation plus
+// its object's own turn about z) and scaled (its object's x and y scale) about its pivot, as the
+// renderer draws it (its slight shrink while held is left out, so the target stays put under
+// the finger). False when the element is scaled to nothing (nothing of it is seen).
+bool intoElementFrame(const SceneObject& o, const UiRect& r, const Vec4& rect, Vec2& point) {
+    float turn = r.rotation;
+    if (o.localRotation() != Quat(1, 0, 0, 0)) {
+        float z = o.localEuler().z;
+        turn += z > 180 ? z - 360 : z;
+    }
+    Vec2 scale{o.localScale().x, o.localScale().y};
+    if (turn == 0 && scale == Vec2(1)) return true;
+    if (std::abs(scale.x) < 1e-6f || std::abs(scale.y) < 1e-6f) return false;
+    Vec2 pivot{rect.x + rect.z * r.pivot.x, rect.y + rect.w * r.pivot.y};
+    float a = glm::radians(-turn), c = std::cos(a), s = std::sin(a);
+    Vec2 d = point - pivot;
+    Vec2 turned{c * d.x - s * d.y, s * d.x + c * d.y};
+    point = pivot + turned / scale;
+    return true;
+}
+
+// Walks the objects in drawing order. `point` is the finger in the frame of the parent's
+// element. A canvas is drawn from the canvas's full rectangle; a canvas inside another is
+// part of the outer one and takes its sort order.
+void visit(SceneObject& o, const Canvas* canvas, Vec4 parentRect, Vec2 point, bool seen, HitWalk& w) {
     if (!o.activeInScene()) return;
     UiParts parts(o);
-    if (parts.canvas) canvas = parts.canvas;
-    Vec4 forChildren = parts.canvas ? w.root : parentRect;
+    if (!canvas && parts.canvas) {
+        canvas = parts.canvas;
+        parentRect = w.root;
+        point = w.point;
+        seen = true;
+    }
+    Vec4 forChildren = parentRect;
     if (parts.rect) {
         Vec4 rect = parts.rect->rectIn(parentRect);
         forChildren = rect;
+        if (seen) seen = intoElementFrame(o, *parts.rect, rect, point);
         long index = w.index++;
-        if (canvas && contains(rect, w.point) && parts.takesInput()) {
+        if (canvas && seen && contains(rect, point) && parts.takesInput()) {
             bool above = w.best == nullptr || canvas->sortOrder > w.bestSort ||
                          (canvas->sortOrder == w.bestSort && index > w.bestIndex);
             if (above) {
@@ -75,7 +106,7 @@ void visit(SceneObject& o, const Canvas* canvas, const Vec4& parentRect, HitWalk
             }
         }
     }
-    for (SceneObject* c : o.children()) visit(*c, canvas, forChildren, w);
+    for (SceneObject* c : o.children()) visit(*c, canvas, forChildren, point, seen, w);
 }
 
 PointerData pointerData(int id, const Vec2& p, const Vec2& last, const Vec2& pressed) {
@@ -116,7 +147,7 @@ InterfaceSystem::Hit InterfaceSystem::hitTest(const Vec2& p) const {
     w.point = p;
     Vec2 size = canvasSize();
     w.root = Vec4(0, 0, size.x, size.y);
-    for (SceneObject* r : m_world.roots()) visit(*r, nullptr, w.root, w);
+    for (SceneObject* r : m_world.roots()) visit(*r, nullptr, w.root, p, true, w);
     Hit hit;
     hit.element = w.best;
     for (SceneObject* o = w.best; o; o = o->parent()) {
@@ -166,7 +197,7 @@ void InterfaceSystem::fingerMove(Finger& f, const Vec2& p) {
     f.last = p;
     SceneObject* h = f.handler.get();
     if (!h || !h->activeInScene()) return;
-    f.over = hitTest(p).handler == h;
+    if (h->find<Button>()) f.over = hitTest(p).handler == h;  // for the pressed look only
     PointerData d = pointerData(f.id, p, last, f.pressed);
     if (PointerEvents* pe = h->find<PointerEvents>()) {
         pe->drag(d);
@@ -299,7 +330,7 @@ void InterfaceSystem::runScript() {
                         if (!reached)
                             Log::warnf("interface: the click on '{}' at ({:.0f}, {:.0f}) reached {}",
                                        e.expect, e.position.x, e.position.y,
-                                       hit.element ? "'" + hit.element->path() + "' instead"
+                                       hit.element ? fmt::format("'{}' instead", hit.element->path())
                                                    : std::string("nothing"));
                     }
                     break;

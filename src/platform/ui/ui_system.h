@@ -5,8 +5,10 @@
 // What a finger reaches. The elements are the active objects with a UiRect under a Canvas.
 // They are drawn canvas by canvas in ascending sortOrder (equal sortOrder: in scene order),
 // and within a canvas in scene order, depth first, so a later element is drawn over an earlier
-// one; an element's canvas is its nearest Canvas. A point is tested against each element's
-// canvasRect() (unrotated); the topmost element that takes input wins:
+// one; a canvas inside another is part of the outer one. A point is tested against each
+// element's rectangle as it is drawn: turned by its UiRect's rotation and its object's turn
+// about z, and scaled by its object's x and y scale, about its pivot (an element scaled to
+// nothing takes no fingers). The topmost element that takes input wins:
 //   - an element with a Button, PointerEvents or OnScreenJoystick takes input, unless its own
 //     Image is disabled (a hidden graphic takes no fingers);
 //   - an element with an enabled Image whose blocksInput is on takes input (a dialog's panel

@@ -175,6 +175,25 @@ TEST(Sound, MusicOnAKeptObjectPlaysOnAcrossSceneLoads) {
     EXPECT_EQ(Mix_Playing(-1), 1);  // the cry went with its scene
 }
 
+TEST(Sound, MusicThatStartedBeforeTheSoundOpenedIsHeardOnceItOpens) {
+    EnvGuard env;
+    env.set("SDL_AUDIODRIVER", "dummy");
+    World world;
+    SceneObject& o = world.createObject("Music");
+    AudioSource* music = o.add<AudioSource>();
+    music->clip = "music";
+    music->loop = true;
+    AudioSource* click = o.add<AudioSource>();
+    click->clip = "buttonclick";
+    music->Play();
+    click->Play();
+    world.frame(1.0 / 60);
+    auto sound = installSound(world);
+    ASSERT_TRUE(sound->hasDevice());
+    EXPECT_EQ(Mix_Playing(-1), 1);  // the music; a one-shot is not started late
+    EXPECT_TRUE(music->isPlaying());
+}
+
 TEST(Sound, WithoutOutputAOneShotPlaysForItsClipsLength) {
     World world;
     SceneObject& o = world.createObject("Gun");

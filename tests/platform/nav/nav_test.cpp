@@ -190,6 +190,25 @@ TEST_F(Nav, TheCachedNavmeshIsReusedAndAChangedLevelIsBuiltAgain) {
     EXPECT_EQ(cached, built);
 }
 
+TEST_F(Nav, AWalkableMeshFloorIsGroundWhicheverWayItsTrianglesTurn) {
+    for (const char* triangles : {"[0, 1, 2, 0, 2, 3]", "[0, 2, 1, 0, 3, 2]"}) {
+        SCOPED_TRACE(triangles);
+        test::ContentFixture fresh;
+        fresh.addScene("Mesh", std::string(R"({ "objects": [
+          { "name": "Floor", "components": [ { "class": "MeshCollider", "walkable": true,
+              "vertices": [[-5, 0, -5], [5, 0, -5], [5, 0, 5], [-5, 0, 5]],
+              "triangles": )") + triangles + R"( } ] } ]})");
+        nav.reset();
+        tw = std::make_unique<test::TestWorld>(fresh.dir());
+        nav = installNavigation(tw->world());
+        ASSERT_TRUE(tw->load("Mesh"));
+        std::vector<Vec3> path;
+        EXPECT_EQ(nav->findPath({-4, 0, -4}, {4, 0, 4}, path), PathStatus::Complete);
+        nav.reset();
+        tw.reset();
+    }
+}
+
 TEST_F(Nav, WithoutWalkableCollidersThereIsNoNavmeshAndAgentsSayWhy) {
     log.expectContentError("NavAgent is not near the navigation mesh");
     content.addScene("Bare", R"({ "objects": [

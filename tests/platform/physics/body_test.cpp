@@ -102,6 +102,23 @@ TEST_F(Bodies, AFirstContactReachesBothObjectsOnceWithNormalsFacingEachOther) {
     EXPECT_EQ(events().size(), 4u);
 }
 
+TEST_F(Bodies, AMeshColliderOnABodyIsLeftOutWithOneContentError) {
+    log.expectContentError("a MeshCollider cannot be part of a RigidBody");
+    load(R"({ "objects": [
+      { "name": "Rock", "position": [0, 5, 0],
+        "components": [ { "class": "RigidBody" },
+                        { "class": "MeshCollider", "vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]],
+                          "triangles": [0, 1, 2] },
+                        { "class": "BoxCollider" } ] }
+    ]})");
+    step(30);  // roles are looked at again as the body joins: still one error
+    EXPECT_EQ(log.contentErrors().size(), 1u);
+    EXPECT_LT(obj("Rock").position().y, 4.0f);  // the body itself falls
+    RaycastHit hit;
+    ASSERT_TRUE(physics->rayCast({0, 10, 0}, {0, -1, 0}, 20, hit));
+    EXPECT_EQ(hit.collider, obj("Rock").find<BoxCollider>());
+}
+
 TEST_F(Bodies, TheDebugViewShowsEveryColliderByKind) {
     load(R"({ "objects": [
       { "name": "Floor", "position": [0, -0.5, 0],

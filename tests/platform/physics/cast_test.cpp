@@ -61,7 +61,9 @@ TEST_F(Casts, LayersAndMasksDecideWhatIsHit) {
         RaycastHit hit;
         bool found = physics->rayCast({0, 1, 0}, {0, 0, 1}, 100, hit, c.mask);
         EXPECT_EQ(found, c.expected != nullptr);
-        if (found && c.expected) EXPECT_EQ(hit.object->name(), c.expected);
+        if (found && c.expected) {
+            EXPECT_EQ(hit.object->name(), c.expected);
+        }
     }
 }
 
@@ -111,6 +113,37 @@ TEST_F(Casts, AHitOnARigidBodyNamesTheBodyAndTheColliderOfItsPart) {
     ASSERT_TRUE(physics->lineCast({0, 1, 0}, {0, 1, 10}, hit));
     EXPECT_EQ(hit.collider, obj("Crate").find<BoxCollider>());
     EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+}
+
+TEST_F(Casts, AMeshColliderIsHitFromEitherSide) {
+    // A 10 x 10 quad at height 1, its triangles wound to face down.
+    load(R"({ "objects": [
+      { "name": "Mesh", "position": [0, 1, 0],
+        "components": [ { "class": "MeshCollider",
+          "vertices": [[-5, 0, -5], [5, 0, -5], [5, 0, 5], [-5, 0, 5]],
+          "triangles": [0, 1, 2, 0, 2, 3] } ] }
+    ]})");
+    RaycastHit hit;
+    ASSERT_TRUE(physics->rayCast({1, 5, 1}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.object, &obj("Mesh"));
+    EXPECT_NEAR(hit.distance, 4, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, 1, 1e-3f);  // facing the ray's start
+    ASSERT_TRUE(physics->rayCast({1, -5, 1}, {0, 1, 0}, 10, hit));
+    EXPECT_NEAR(hit.distance, 6, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, -1, 1e-3f);
+    EXPECT_FALSE(physics->rayCast({6, 5, 1}, {0, -1, 0}, 10, hit));  // past its edge
+}
+
+TEST_F(Casts, AMeshColliderWithABadIndexIsAContentErrorAndIsLeftOut) {
+    log.expectContentError("MeshCollider triangle index 7");
+    load(R"({ "objects": [
+      { "name": "Mesh", "components": [ { "class": "MeshCollider",
+          "vertices": [[-5, 0, -5], [5, 0, -5], [5, 0, 5]], "triangles": [0, 1, 7] } ] }
+    ]})");
+    step(5);
+    RaycastHit hit;
+    EXPECT_FALSE(physics->rayCast({1, 5, -1}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(log.contentErrors().size(), 1u);
 }
 
 }  // namespace

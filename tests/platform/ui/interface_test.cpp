@@ -38,6 +38,34 @@ TD_REGISTER_CLASS(PointerLog, "PointerLog") {
     c.operation("Release", &PointerLog::Release);
 }
 
+// Wires a graphic's pointer events to its own handlers at start-up, as the steering wheel does.
+class WheelLike : public Behaviour {
+public:
+    ObjectRef graphic;
+    std::vector<std::string> seen;
+    bool wiredBad = true;
+    void onStartup() override {
+        SceneObject* g = graphic.get();
+        PointerEvents* events = g->find<PointerEvents>();
+        if (!events) events = g->add<PointerEvents>();
+        events->addHandler(PointerEventKind::Press, *this, "PressEvent");
+        events->addHandler(PointerEventKind::Drag, *this, "DragEvent");
+        events->addHandler(PointerEventKind::Release, *this, "ReleaseEvent");
+        wiredBad = events->addHandler(PointerEventKind::Press, *this, "Turn");  // takes an int
+    }
+    void PressEvent(const PointerData& p) { seen.push_back(fmt::format("press {} {}", p.position.x, p.position.y)); }
+    void DragEvent(const PointerData& p) { seen.push_back(fmt::format("drag {} {}", p.position.x, p.position.y)); }
+    void ReleaseEvent(const PointerData&) { seen.push_back("release"); }
+    void Turn(int) {}
+};
+TD_REGISTER_CLASS(WheelLike, "WheelLike") {
+    c.field("graphic", &WheelLike::graphic);
+    c.operation("PressEvent", &WheelLike::PressEvent);
+    c.operation("DragEvent", &WheelLike::DragEvent);
+    c.operation("ReleaseEvent", &WheelLike::ReleaseEvent);
+    c.operation("Turn", &WheelLike::Turn);
+}
+
 // The screen: a play button (with an icon) in the middle, a dialog panel over it (off at
 // first), a joystick at the bottom left with its stick, a drag pad at the top left and a button
 // anchored to the right edge; a second canvas may sit over or under it.
@@ -196,6 +224,39 @@ TEST_F(InterfaceTest, AButtonsIconAndLabelPressTheButton) {
     EXPECT_EQ(hit.handler, w->find("Play"));
 }
 
+TEST_F(InterfaceTest, FingersMeetElementsAsTheyAreDrawnTurnedAndScaled) {
+    open(screen());
+    SceneObject& playObject = *w->find("Play");
+    UiRect& rect = *playObject.find<UiRect>();  // 300 x 120 about its centre
+    struct Case {
+        const char* what;
+        float rotation;    // the UiRect's
+        float objectTurn;  // the object's own turn about z
+        Vec3 scale;
+        Vec2 offset;  // from the button's centre
+        bool hit;
+    };
+    const Case cases[] = {
+        {"flat, inside its width", 0, 0, Vec3(1), Vec2(140, 0), true},
+        {"flat, above its height", 0, 0, Vec3(1), Vec2(0, 100), false},
+        {"turned upright, above", 90, 0, Vec3(1), Vec2(0, 140), true},
+        {"turned upright, beside", 90, 0, Vec3(1), Vec2(140, 0), false},
+        {"turned by its object", 0, -90, Vec3(1), Vec2(0, -140), true},
+        {"half size, near its old edge", 0, 0, Vec3(0.5f, 0.5f, 1), Vec2(140, 0), false},
+        {"twice as wide", 0, 0, Vec3(2, 1, 1), Vec2(290, 0), true},
+        {"scaled to nothing", 0, 0, Vec3(0, 0, 1), Vec2(0, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rect.rotation = c.rotation;
+        playObject.setLocalEuler(Vec3(0, 0, c.objectTurn));
+        playObject.setLocalScale(c.scale);
+        // The play button's icon sits at its centre: count the button itself or its icon.
+        InterfaceSystem::Hit hit = ui->hitTest(kPlay + c.offset);
+        EXPECT_EQ(hit.handler == &playObject, c.hit);
+    }
+}
+
 TEST_F(InterfaceTest, ANotInteractableButtonBlocksButDoesNothing) {
     open(screen());
     play().interactable = false;
@@ -232,6 +293,21 @@ TEST_F(InterfaceTest, PointerEventsGetPressDragAndReleaseWithTheirData) {
     EXPECT_EQ(e[3].data.position, Vec2(910, 310));
     EXPECT_EQ(e[3].data.delta, Vec2(10, 10));
     EXPECT_EQ(e[3].data.pressPosition, kPad);
+}
+
+TEST_F(InterfaceTest, ABehaviourWiresAGraphicsPointerEventsToItself) {
+    log.expectContentError("WheelLike.Turn");
+    open(screen("\"active\": false", R"({"name": "Driver", "components": [ {"class": "WheelLike", "graphic": "Canvas/Edge"} ]},)"));
+    WheelLike* wheel = w->find("Driver")->find<WheelLike>();
+    EXPECT_FALSE(wheel->wiredBad);
+    // The graphic is the edge button: PointerEvents sit beside its Button.
+    input().touchDown(0, Vec2(1770, 840));
+    w->step();
+    input().touchMove(0, Vec2(1700, 700));
+    w->step();
+    input().touchUp(0, Vec2(1700, 700));
+    w->step();
+    EXPECT_EQ(wheel->seen, (std::vector<std::string>{"press 1770 840", "drag 1700 700", "release"}));
 }
 
 TEST_F(InterfaceTest, TheJoystickFollowsTheFingerAndResetsOnRelease) {

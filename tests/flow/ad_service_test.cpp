@@ -1,0 +1,175 @@
+// The advertising services: availability rules and settings, the local service's banner and
+// interstitial card (kept across scene loads, closed in real time while play is stopped), and
+// the recording service.
+#include "flow_fixture.h"
+
+#include "platform/ads/local_ad_service.h"
+
+using namespace td;
+
+namespace {
+
+std::vector<bool> answers(AdAvailability a, int n) {
+    std::vector<bool> out;
+    for (int i = 0; i < n; ++i) out.push_back(a.next());
+    return out;
+}
+
+TEST(AdAvailability, AnswersByItsRule) {
+    AdAvailability a;
+    std::string error;
+    ASSERT_TRUE(AdAvailability::parse("every 3", a, error));
+    EXPECT_EQ(answers(a, 7), (std::vector<bool>{false, false, true, false, false, true, false}));
+    EXPECT_EQ(answers(AdAvailability::always(), 3), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(answers(AdAvailability::never(), 3), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(answers(AdAvailability::everyNth(1), 2), (std::vector<bool>{true, true}));
+}
+
+TEST(AdAvailability, BadTextsAreRefused) {
+    for (const char* bad : {"", "sometimes", "every", "every 0", "every -2", "every 2x", "Always"}) {
+        AdAvailability a;
+        std::string error;
+        EXPECT_FALSE(AdAvailability::parse(bad, a, error)) << bad;
+        EXPECT_NE(error.find("\"every N\""), std::string::npos) << error;
+    }
+}
+
+TEST(AdSettings, ReadsValuesAndNamesTheBadOne) {
+    AdSettings s;
+    std::string error;
+    ASSERT_TRUE(readAdSettings(nlohmann::json::object(), s, error));
+    EXPECT_EQ(s.interstitials.mode(), AdAvailability::Mode::Always);
+    EXPECT_EQ(s.videoAds.mode(), AdAvailability::Mode::Never);
+    ASSERT_TRUE(readAdSettings(nlohmann::json::parse(
+                                   R"({"ads": {"interstitials": "every 4", "closeButtonAfter": 2.5}})"),
+                               s, error));
+    EXPECT_EQ(s.interstitials.every(), 4);
+    EXPECT_FLOAT_EQ(s.closeButtonAfter, 2.5f);
+
+    struct Case {
+        const char* json;
+        const char* names;
+    };
+    const Case bad[] = {{R"({"ads": 3})", "ads: expected an object"},
+                        {R"({"ads": {"interstitials": "often"}})", "ads.interstitials: "},
+                        {R"({"ads": {"videoAds": 2}})", "ads.videoAds: "},
+                        {R"({"ads": {"closeButtonAfter": -1}})", "ads.closeButtonAfter: "},
+                        {R"({"ads": {"autoCloseAfter": "soon"}})", "ads.autoCloseAfter: "},
+                        {R"({"ads": {"bannerColour": "red"}})", "ads.bannerColour: unknown setting"}};
+    for (const Case& c : bad) {
+        std::string e;
+        EXPECT_FALSE(readAdSettings(nlohmann::json::parse(c.json), s, e)) << c.json;
+        EXPECT_EQ(e.rfind(c.names, 0), 0u) << e;
+    }
+}
+
+TEST(RecordingAdService, KeepsCallsInOrderWithTheirTimes) {
+    test::ContentFixture content;
+    content.addScene("A", R"({ "objects": [] })");
+    test::TestWorld w(content.dir());
+    ASSERT_TRUE(w.load("A"));
+    RecordingAdService ads(&w.world());
+    ads.interstitials = AdAvailability::everyNth(2);
+    ads.initialise();
+    w.step(30);
+    ads.showBanner(BannerPosition::Top, BannerType::Standard);
+    EXPECT_FALSE(ads.interstitialAvailable());
+    EXPECT_TRUE(ads.interstitialAvailable());
+    ads.showInterstitial();
+    EXPECT_FALSE(ads.videoAdReady());
+    EXPECT_EQ(ads.names(), (std::vector<std::string>{"initialise", "showBanner top standard",
+                                                     "interstitialAvailable no", "interstitialAvailable yes",
+                                                     "showInterstitial", "videoAdReady no"}));
+    EXPECT_NEAR(ads.calls()[1].gameTime, 0.5, 1e-9);
+    EXPECT_EQ(ads.calls()[1].scene, "A");
+}
+
+class LocalAds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        content.addScene("A", R"({ "objects": [ { "name": "Thing" } ] })");
+        content.addScene("B", R"({ "objects": [] })");
+        settings.closeButtonAfter = 1.0f;
+    }
+    SceneObject* find(test::TestWorld& w, const char* path) { return w.world().findPath(path); }
+    bool shown(test::TestWorld& w, const char* path) {
+        SceneObject* o = find(w, path);
+        return o && o->activeInScene();
+    }
+    test::ContentFixture content;
+    test::LogCapture log;
+    AdSettings settings;
+};
+
+TEST_F(LocalAds, NothingBeforeInitialiseAndOneOverlayAfter) {
+    test::TestWorld w(content.dir());
+    ASSERT_TRUE(w.load("A"));
+    LocalAdService ads(w.world(), settings);
+    EXPECT_FALSE(ads.interstitialAvailable());
+    ads.showBanner(BannerPosition::Top, BannerType::Standard);
+    ads.showInterstitial();
+    EXPECT_EQ(ads.overlay(), nullptr);
+    EXPECT_EQ(ads.interstitialsShown(), 0);
+
+    ads.initialise();
+    ads.initialise();  // every opening of the menu initialises again
+    int overlays = 0;
+    for (SceneObject* r : w.world().roots()) overlays += r->name() == "AdOverlay";
+    EXPECT_EQ(overlays, 1);
+    ASSERT_NE(ads.overlay()->find<Canvas>(), nullptr);
+    EXPECT_GT(ads.overlay()->find<Canvas>()->sortOrder, 100);  // over the game's own canvases
+    EXPECT_FALSE(shown(w, "AdOverlay/AdBanner"));
+    ads.showBanner(BannerPosition::Top, BannerType::Standard);
+    EXPECT_TRUE(ads.bannerShowing());
+    EXPECT_EQ(find(w, "AdOverlay/AdBanner")->find<UiRect>()->anchorMin.y, 1.0f);
+}
+
+TEST_F(LocalAds, TheCardClosesInRealTimeWhilePlayIsStopped) {
+    test::TestWorld w(content.dir());
+    ASSERT_TRUE(w.load("A"));
+    LocalAdService ads(w.world(), settings);
+    ads.initialise();
+    ASSERT_TRUE(ads.interstitialAvailable());
+    ads.showInterstitial();
+    EXPECT_TRUE(ads.interstitialShowing());
+    EXPECT_FALSE(ads.interstitialAvailable());  // not while one is up
+    ads.showInterstitial();
+    EXPECT_EQ(ads.interstitialsShown(), 1);
+
+    w.world().clock().setTimeScale(0);  // a dialog holds game time
+    w.step(30);
+    EXPECT_FALSE(shown(w, "AdOverlay/AdInterstitial/AdCard/AdCloseButton"));
+    EXPECT_EQ(find(w, "AdOverlay/AdInterstitial/AdCard/AdCloseHint")->find<TextLabel>()->text, "Close in 1");
+    w.step(31);
+    ASSERT_TRUE(shown(w, "AdOverlay/AdInterstitial/AdCard/AdCloseButton"));
+    EXPECT_EQ(w.world().clock().time(), 0.0);
+    find(w, "AdOverlay/AdInterstitial/AdCard/AdCloseButton")->find<Button>()->press();
+    EXPECT_FALSE(ads.interstitialShowing());
+    EXPECT_TRUE(ads.interstitialAvailable());
+}
+
+TEST_F(LocalAds, TheOverlaySurvivesSceneLoadsAndTheCardCanCloseItself) {
+    settings.autoCloseAfter = 2.0f;
+    settings.interstitials = AdAvailability::everyNth(2);
+    test::TestWorld w(content.dir());
+    ASSERT_TRUE(w.load("A"));
+    LocalAdService ads(w.world(), settings);
+    ads.initialise();
+    ads.showBanner(BannerPosition::Top, BannerType::Standard);
+    EXPECT_FALSE(ads.interstitialAvailable());
+    ASSERT_TRUE(ads.interstitialAvailable());
+    ads.showInterstitial();
+    // The game goes on at once: a load in the same frame keeps the card up.
+    w.world().requestLoad("B");
+    w.step();
+    EXPECT_EQ(w.world().sceneName(), "B");
+    EXPECT_TRUE(ads.interstitialShowing());
+    EXPECT_TRUE(ads.bannerShowing());
+    w.run(2.1);
+    EXPECT_FALSE(ads.interstitialShowing());
+    ASSERT_TRUE(w.load("A"));
+    EXPECT_TRUE(ads.bannerShowing());
+    EXPECT_FALSE(ads.videoAdReady());
+}
+
+}  // namespace

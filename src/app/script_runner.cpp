@@ -39,7 +39,8 @@ bool tokenize(std::string_view line, std::vector<std::string>& out, std::string&
                     closed = true;
                     break;
                 }
-                if (q == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) q = line[i++];
+                bool escaped = q == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\');
+                if (escaped) q = line[i++];
                 token += q;
             }
             if (!closed) {
@@ -312,8 +313,7 @@ void ScriptRunner::fail(World& world, const ScriptLine& line, const std::string&
 
 void ScriptRunner::readInput(World& world) {
     Input& input = world.input();
-    // The per-frame edges (keys that went down, pointer motion) start afresh each frame.
-    input.beginFrame();
+    // The world spends the input edges at the end of each frame; a pressed key is let go here.
     for (Key k : m_releaseKeys) input.setKey(k, false);
     m_releaseKeys.clear();
     moveDrag(world);
@@ -362,14 +362,19 @@ void ScriptRunner::moveDrag(World& world) {
 bool ScriptRunner::run(World& world, const ScriptLine& line, std::string& why) {
     const std::vector<std::string>& a = line.args;
     Input& input = world.input();
+    // Fills in why the line failed; the line's result.
+    auto failed = [&why](std::string reason) {
+        why = std::move(reason);
+        return false;
+    };
     switch (line.action) {
         case ScriptAction::Click: {
             SceneObject* o = findObject(world, a[0]);
-            if (!o) return why = "no object " + inQuotes(a[0]), false;
-            if (!o->activeInScene()) return why = inQuotes(a[0]) + " is not active", false;
+            if (!o) return failed("no object " + inQuotes(a[0]));
+            if (!o->activeInScene()) return failed(inQuotes(a[0]) + " is not active");
             Button* b = o->find<Button>();
-            if (!b) return why = inQuotes(a[0]) + " has no Button", false;
-            if (!b->interactable) return why = inQuotes(a[0]) + " is not interactable", false;
+            if (!b) return failed(inQuotes(a[0]) + " has no Button");
+            if (!b->interactable) return failed(inQuotes(a[0]) + " is not interactable");
             b->press();
             return true;
         }
@@ -380,7 +385,7 @@ bool ScriptRunner::run(World& world, const ScriptLine& line, std::string& why) {
             return true;
         case ScriptAction::Joystick: {
             OnScreenJoystick* j = world.findByClass<OnScreenJoystick>();
-            if (!j) return why = "no active OnScreenJoystick", false;
+            if (!j) return failed("no active OnScreenJoystick");
             j->setAxes(line.from);
             return true;
         }
@@ -406,14 +411,14 @@ bool ScriptRunner::run(World& world, const ScriptLine& line, std::string& why) {
             return true;
         case ScriptAction::Send: {
             SceneObject* o = findObject(world, a[0]);
-            if (!o) return why = "no object " + inQuotes(a[0]), false;
-            if (!o->activeInScene()) return why = inQuotes(a[0]) + " is not active", false;
+            if (!o) return failed("no object " + inQuotes(a[0]));
+            if (!o->activeInScene()) return failed(inQuotes(a[0]) + " is not active");
             OpArg arg;
             if (line.intArg) arg = *line.intArg;
             if (line.floatArg) arg = *line.floatArg;
             if (world.sendMessage(*o, a[1], arg) == 0)
-                return why = inQuotes(a[0]) + " has no behaviour with the operation " + inQuotes(a[1]),
-                       false;
+                return failed(inQuotes(a[0]) + " has no behaviour with the operation " +
+                              inQuotes(a[1]));
             return true;
         }
         case ScriptAction::ExpectKey: {
@@ -427,7 +432,8 @@ bool ScriptRunner::run(World& world, const ScriptLine& line, std::string& why) {
                 ok = !v;
             else if (line.isFloat)
                 ok = v && std::holds_alternative<float>(*v) &&
-                     std::fabs(std::get<float>(*v) - line.value) <= 1e-4f * std::max(1.0f, std::fabs(line.value));
+                     std::fabs(std::get<float>(*v) - line.value) <=
+                         1e-4f * std::max(1.0f, std::fabs(line.value));
             else
                 ok = v && std::holds_alternative<std::int32_t>(*v) &&
                      std::get<std::int32_t>(*v) == line.intValue;
@@ -436,38 +442,37 @@ bool ScriptRunner::run(World& world, const ScriptLine& line, std::string& why) {
         }
         case ScriptAction::ExpectActive: {
             SceneObject* o = findObject(world, a[0]);
-            if (!o) return why = "no object " + inQuotes(a[0]), false;
+            if (!o) return failed("no object " + inQuotes(a[0]));
             if (o->activeInScene() != line.flag)
-                return why = fmt::format("{} is {}", inQuotes(a[0]),
-                                         o->activeInScene() ? "active" : "not active"),
-                       false;
+                return failed(fmt::format("{} is {}", inQuotes(a[0]),
+                                         o->activeInScene() ? "active" : "not active"));
             return true;
         }
         case ScriptAction::ExpectImage: {
             SceneObject* o = findObject(world, a[0]);
-            if (!o) return why = "no object " + inQuotes(a[0]), false;
+            if (!o) return failed("no object " + inQuotes(a[0]));
             Image* image = o->find<Image>();
-            if (!image) return why = inQuotes(a[0]) + " has no Image", false;
+            if (!image) return failed(inQuotes(a[0]) + " has no Image");
             if (image->enabled != line.flag)
-                return why = fmt::format("the image of {} is {}", inQuotes(a[0]),
-                                         image->enabled ? "enabled" : "not enabled"),
-                       false;
+                return failed(fmt::format("the image of {} is {}", inQuotes(a[0]),
+                                         image->enabled ? "enabled" : "not enabled"));
             return true;
         }
         case ScriptAction::ExpectText: {
             SceneObject* o = findObject(world, a[0]);
-            if (!o) return why = "no object " + inQuotes(a[0]), false;
+            if (!o) return failed("no object " + inQuotes(a[0]));
             TextLabel* label = o->find<TextLabel>();
-            if (!label) return why = inQuotes(a[0]) + " has no TextLabel", false;
-            if (label->text != a[1]) return why = "the text is " + inQuotes(label->text), false;
+            if (!label) return failed(inQuotes(a[0]) + " has no TextLabel");
+            if (label->text != a[1]) return failed("the text is " + inQuotes(label->text));
             return true;
         }
         case ScriptAction::ExpectScene:
-            if (world.sceneName() != a[0]) return why = "the scene is " + inQuotes(world.sceneName()), false;
+            if (world.sceneName() != a[0])
+                return failed("the scene is " + inQuotes(world.sceneName()));
             return true;
         case ScriptAction::ExpectTimeScale:
             if (std::fabs(world.clock().timeScale() - line.value) > 1e-6f)
-                return why = fmt::format("the time scale is {}", world.clock().timeScale()), false;
+                return failed(fmt::format("the time scale is {}", world.clock().timeScale()));
             return true;
     }
     return true;

@@ -86,7 +86,8 @@ void setTimeScale(World& world, float scale);
 void resetJoystick();
 // Sets the active flag of a referenced object; an empty reference is a content error naming
 // the owner and the field ("Canvas/Menu: MainMenuScriptNew.RateUsDialog is empty").
-void setActiveRef(const ObjectRef& ref, bool active, const Behaviour& owner, std::string_view field);
+void setActiveRef(const ObjectRef& ref, bool active, const Behaviour& owner,
+                  std::string_view field);
 // The same for every entry of a list, first to last; an empty entry names its index.
 void setActiveEach(const std::vector<ObjectRef>& list, bool active, const Behaviour& owner,
                    std::string_view field);
@@ -234,7 +235,7 @@ public:
     void HomeButtonClicked();
 };
 
-// --- Main menu ------------------------------------------------------------------------------------
+// --- Main menu ----------------------------------------------------------------------------------
 
 class MainMenuScriptNew : public Behaviour {
 public:
@@ -261,7 +262,7 @@ private:
     DeviceService* storeLinks() const;
 };
 
-// --- Level selection ------------------------------------------------------------------------------
+// --- Level selection ----------------------------------------------------------------------------
 
 // Ten level buttons with lock covers; a press stores the level, shows the please-wait picture,
 // offers an interstitial at 0.7 s and loads "Level1" 1.5 s after the press.

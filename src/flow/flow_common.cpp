@@ -28,7 +28,8 @@ void playClickSound(World& world) {
 void showLoadingPicture(World& world) {
     SceneObject* o = world.findByName(kLoadingObject);
     if (!o) {
-        Log::contentf("no active scene object named \"{}\" for the loading picture", kLoadingObject);
+        Log::contentf("no active scene object named \"{}\" for the loading picture",
+                      kLoadingObject);
         return;
     }
     Image* picture = o->find<Image>();
@@ -56,7 +57,7 @@ void setActiveRef(const ObjectRef& ref, bool active, const Behaviour& owner,
         o->setActive(active);
         return;
     }
-    Log::contentf("{}: {}.{} is empty", owner.object().path(), owner.className(), field);
+    Log::contentf("{}: {}.{} is empty", owner.object().path(), owner.classInfo().name, field);
 }
 
 void setActiveEach(const std::vector<ObjectRef>& list, bool active, const Behaviour& owner,
@@ -65,7 +66,7 @@ void setActiveEach(const std::vector<ObjectRef>& list, bool active, const Behavi
         if (SceneObject* o = list[i].get())
             o->setActive(active);
         else
-            Log::contentf("{}: {}.{}[{}] is empty", owner.object().path(), owner.className(),
+            Log::contentf("{}: {}.{}[{}] is empty", owner.object().path(), owner.classInfo().name,
                           field, i);
     }
 }
@@ -78,7 +79,7 @@ GameplayScript* findGameplay(World& world, const Behaviour& asker) {
     GameplayScript* g = world.findByClass<GameplayScript>();
     if (!g)
         Log::contentf("{}: {} found no active GameplayScript in the scene", asker.object().path(),
-                      asker.className());
+                      asker.classInfo().name);
     return g;
 }
 

@@ -60,9 +60,10 @@ namespace {
 // Adds to a 32-bit value without overflowing: cash has no upper bound in play, but the store
 // keeps 32 bits.
 std::int32_t addClamped(std::int32_t a, std::int64_t b) {
+    using Limits = std::numeric_limits<std::int32_t>;
     std::int64_t sum = static_cast<std::int64_t>(a) + b;
-    if (sum > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    if (sum < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    if (sum > Limits::max()) return Limits::max();
+    if (sum < Limits::min()) return Limits::min();
     return static_cast<std::int32_t>(sum);
 }
 }  // namespace
@@ -101,9 +102,13 @@ void GameplayScript::onFrame() {
 
 // --- Controls ----------------------------------------------------------------------------------
 
-void GameplayScript::HideGameButtons() { flow::setActiveEach(GameButtons, false, *this, "GameButtons"); }
+void GameplayScript::HideGameButtons() {
+    flow::setActiveEach(GameButtons, false, *this, "GameButtons");
+}
 
-void GameplayScript::ShowGameButtons() { flow::setActiveEach(GameButtons, true, *this, "GameButtons"); }
+void GameplayScript::ShowGameButtons() {
+    flow::setActiveEach(GameButtons, true, *this, "GameButtons");
+}
 
 std::string GameplayScript::ToMinuteSeconds(float time) {
     // Truncation toward zero into 32 bits; values past the range (and NaN) are held at its ends.

@@ -42,7 +42,7 @@ void showLocks(const std::vector<ObjectRef>& locks, const Behaviour& owner, Worl
     if (count < flow::kLevelCount)
         Log::contentf("{}: {}.locks has {} entries; the buttons of levels {} to {} have no lock "
                       "cover",
-                      owner.object().path(), owner.className(), locks.size(), count + 1,
+                      owner.object().path(), owner.classInfo().name, locks.size(), count + 1,
                       flow::kLevelCount);
     for (int i = 0; i < count; ++i)
         flow::setActiveRef(locks[i], true, owner, fmt::format("locks[{}]", i));

@@ -48,10 +48,10 @@ TEST_F(FlowEndToEnd, CompletingLevelThreeTwiceBelowTheHighestPaysTwiceAndUnlocks
     g.store().setInt("totalLevels", 5);
     g.step();
     for (int round = 1; round <= 2; ++round) {
-        g.playLevel(3);
+        ASSERT_NO_FATAL_FAILURE(g.playLevel(3));
         EXPECT_EQ(g.store().getInt("CurrentLevel"), 3);
         EXPECT_TRUE(g.active("Levels/Level 3"));
-        g.completeLevel();
+        ASSERT_NO_FATAL_FAILURE(g.completeLevel());
         EXPECT_EQ(g.store().getInt("UserCash"), 1500 * round);
         EXPECT_EQ(g.store().getInt("totalLevels"), 5);
         g.click("CompleteHomeButton");
@@ -65,8 +65,8 @@ TEST_F(FlowEndToEnd, CompletingLevelTenAsTheHighestUnlocksAllTenButtons) {
         FlowGame g(save);
         g.store().setInt("totalLevels", 10);
         g.step();
-        g.playLevel(10);
-        g.completeLevel();
+        ASSERT_NO_FATAL_FAILURE(g.playLevel(10));
+        ASSERT_NO_FATAL_FAILURE(g.completeLevel());
         EXPECT_EQ(g.store().getInt("totalLevels"), 11);
         EXPECT_EQ(g.store().getInt("UserCash"), 5000);
     }
@@ -82,8 +82,8 @@ TEST_F(FlowEndToEnd, NextOnLevelNineLoadsLevelTenAndOnLevelTenTheMenu) {
     FlowGame g(save);
     g.store().setInt("totalLevels", 9);
     g.step();
-    g.playLevel(9);
-    g.completeLevel();
+    ASSERT_NO_FATAL_FAILURE(g.playLevel(9));
+    ASSERT_NO_FATAL_FAILURE(g.completeLevel());
     g.click("NextButton");
     EXPECT_EQ(g.store().getInt("CurrentLevel"), 10);
     g.step();
@@ -93,7 +93,7 @@ TEST_F(FlowEndToEnd, NextOnLevelNineLoadsLevelTenAndOnLevelTenTheMenu) {
     EXPECT_EQ(g.timeScale(), 1.0f);
     g.step();
     g.click("OkButton");
-    g.completeLevel();
+    ASSERT_NO_FATAL_FAILURE(g.completeLevel());
     g.click("NextButton");
     EXPECT_EQ(g.store().getInt("CurrentLevel"), 11);
     g.step();
@@ -104,24 +104,24 @@ TEST_F(FlowEndToEnd, NextOnLevelNineLoadsLevelTenAndOnLevelTenTheMenu) {
 TEST_F(FlowEndToEnd, TheCountdownShowsMinutesHoldsWhilePausedAndFailsAfterZero) {
     save.setInt("CurrentLevel", 2);
     {
-    FlowGame g(save, "Level1");
-    // Before the level's start-up copies its time limit.
-    g.gameplay()->LevelTime = 125.7f;
-    g.step();
-    EXPECT_EQ(g.text("TimeText"), "2 : 00");  // what the scene gives it, until OK
-    g.click("OkButton");
-    g.step();
-    EXPECT_EQ(g.text("TimeText"), "2 : 05");
-    g.run(1);
-    std::string shown = g.text("TimeText");
-    float left = g.gameplay()->timeLeft();
-    g.click("PauseButton");
-    g.run(3);
-    EXPECT_EQ(g.text("TimeText"), shown);
-    EXPECT_EQ(g.gameplay()->timeLeft(), left);
-    g.click("ResumeButton");
-    g.step();
-    EXPECT_LT(g.gameplay()->timeLeft(), left);
+        FlowGame g(save, "Level1");
+        // Before the level's start-up copies its time limit.
+        g.gameplay()->LevelTime = 125.7f;
+        g.step();
+        EXPECT_EQ(g.text("TimeText"), "2 : 00");  // what the scene gives it, until OK
+        g.click("OkButton");
+        g.step();
+        EXPECT_EQ(g.text("TimeText"), "2 : 05");
+        g.run(1);
+        std::string shown = g.text("TimeText");
+        float left = g.gameplay()->timeLeft();
+        g.click("PauseButton");
+        g.run(3);
+        EXPECT_EQ(g.text("TimeText"), shown);
+        EXPECT_EQ(g.gameplay()->timeLeft(), left);
+        g.click("ResumeButton");
+        g.step();
+        EXPECT_LT(g.gameplay()->timeLeft(), left);
     }
 
     // Near the end: the frame that reaches 0 shows "0 : 00", the next one fails the level.
@@ -224,7 +224,7 @@ TEST_F(FlowEndToEnd, EveryDialogButtonThatLeavesSetsTheTimeScaleBackToOne) {
         switch (c.open) {
             case Open::Pause: g.click("PauseButton"); break;
             case Open::OwnPause: g.gameplay()->pausebuttonclicked(); break;
-            case Open::Complete: g.completeLevel(); break;
+            case Open::Complete: ASSERT_NO_FATAL_FAILURE(g.completeLevel()); break;
             case Open::Fail:
                 g.gameplay()->ShowGameOver();
                 ASSERT_TRUE(g.runUntil([&] { return g.active("GameFailDialog"); }, 5));
@@ -267,7 +267,7 @@ TEST_F(FlowEndToEnd, InterstitialsAndTheBannerAreCalledWhereTheGameOffersThem) {
     g.click("PauseButton");
     EXPECT_EQ(take(), (V{"Level1: interstitialAvailable yes", "Level1: showInterstitial"}));
     g.click("ResumeButton");
-    g.completeLevel();
+    ASSERT_NO_FATAL_FAILURE(g.completeLevel());
     EXPECT_EQ(take(), (V{"Level1: interstitialAvailable yes", "Level1: showInterstitial"}));
     g.click("NextButton");
     g.step(2);
@@ -292,17 +292,17 @@ TEST_F(FlowEndToEnd, InterstitialsAndTheBannerAreCalledWhereTheGameOffersThem) {
 TEST_F(FlowEndToEnd, TheSecondLevelSelectionOffersTheAdAtOnceAndItsBackButtonGoesHome) {
     save.setInt("totalLevels", 2);
     {
-    FlowGame g(save, "LevelSelection11");
-    g.step();
-    EXPECT_EQ(g.active("Canvas/Locks/Lock2"), false);
-    EXPECT_EQ(g.active("Canvas/Locks/Lock3"), true);
-    g.click("Level2Button");
-    EXPECT_EQ(g.store().getInt("CurrentLevel"), 2);
-    EXPECT_EQ(g.ads.names(), (std::vector<std::string>{"interstitialAvailable yes", "showInterstitial"}));
-    double t0 = g.gameTime();
-    ASSERT_TRUE(g.runUntil([&] { return g.scene() == "GamePlayVask"; }, 2));
-    EXPECT_NEAR(g.gameTime() - t0, 0.8, 1e-3);
-    EXPECT_TRUE(g.active("Levels/Level 2"));
+        FlowGame g(save, "LevelSelection11");
+        g.step();
+        EXPECT_EQ(g.active("Canvas/Locks/Lock2"), false);
+        EXPECT_EQ(g.active("Canvas/Locks/Lock3"), true);
+        g.click("Level2Button");
+        EXPECT_EQ(g.store().getInt("CurrentLevel"), 2);
+        EXPECT_EQ(g.ads.names(), (std::vector<std::string>{"interstitialAvailable yes", "showInterstitial"}));
+        double t0 = g.gameTime();
+        ASSERT_TRUE(g.runUntil([&] { return g.scene() == "GamePlayVask"; }, 2));
+        EXPECT_NEAR(g.gameTime() - t0, 0.8, 1e-3);
+        EXPECT_TRUE(g.active("Levels/Level 2"));
     }
 
     FlowGame h(save, "LevelSelection11");

@@ -6,6 +6,7 @@
 #include "app/game_session.h"
 #include "flow/flow.h"
 #include "platform/ads/recording_ad_service.h"
+#include "platform/audio/audio_source.h"
 #include "platform/device/recording_device_service.h"
 #include "platform/input/input.h"
 #include "platform/store/store.h"
@@ -146,6 +147,7 @@ public:
     }
     // Completes the running level as the mission's last step does, and waits for the dialog.
     void completeLevel() {
+        ASSERT_NE(gameplay(), nullptr) << "no level running in " << scene();
         gameplay()->ShowGameComplete();
         ASSERT_TRUE(runUntil([&] { return active("GameCompleteDialog"); }, 5));
     }

@@ -219,14 +219,14 @@ std::string scriptPath(const std::string& name) {
     return (fs::path(TD_TEST_FIXTURES).parent_path() / "e2e" / "scripts" / name).string();
 }
 
-struct Run {
+struct ExeRun {
     int code = -1;
     std::string out;
 };
 
-Run twindays(const std::string& args) {
+ExeRun twindays(const std::string& args) {
     std::string cmd = std::string(TD_TWINDAYS_EXE) + " " + args + " 2>&1";
-    Run r;
+    ExeRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];
@@ -254,7 +254,7 @@ protected:
 
 TEST_F(ScriptExe, TheFirstLevelScenarioPasses) {
     std::string script = scriptPath("first_level.txt");
-    Run r = twindays(common() + " --script " + script);
+    ExeRun r = twindays(common() + " --script " + script);
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out.find("[content]"), std::string::npos) << r.out;
 }
@@ -263,7 +263,7 @@ TEST_F(ScriptExe, AFailedExpectationExitsWithOneAndPrintsTheLine) {
     std::string script = write("fail.txt",
                                "0.5 expect scene MainMenu\n"
                                "0.6 expect key totalLevels 3\n");
-    Run r = twindays(common() + " --script " + script);
+    ExeRun r = twindays(common() + " --script " + script);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("fail.txt:2: 0.6 expect key totalLevels 3: \"totalLevels\" is absent"),
               std::string::npos)
@@ -272,7 +272,7 @@ TEST_F(ScriptExe, AFailedExpectationExitsWithOneAndPrintsTheLine) {
 
 TEST_F(ScriptExe, AMalformedScriptIsRefusedBeforeTheRun) {
     std::string script = write("bad.txt", "0.5 expect scene MainMenu\n1 frobnicate\n");
-    Run r = twindays(common() + " --script " + script);
+    ExeRun r = twindays(common() + " --script " + script);
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.out.find("--script: " + script + ":2: unknown action 'frobnicate'"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("twindays headless:"), std::string::npos) << r.out;  // no frame ran
@@ -295,7 +295,7 @@ TEST_F(ScriptExe, TheSameScriptGivesTheSameLogTwice) {
 }
 
 TEST_F(ScriptExe, TheDefaultSceneRunsHeadlessWithoutContentErrors) {
-    Run r = twindays(common() + " --seconds 5");
+    ExeRun r = twindays(common() + " --seconds 5");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("scene 'MainMenu'"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(", 0 content errors"), std::string::npos) << r.out;

@@ -4,6 +4,7 @@
 
 #include "flow/flow.h"
 #include "platform/ads/recording_ad_service.h"
+#include "platform/audio/audio_source.h"
 #include "platform/device/recording_device_service.h"
 #include "platform/input/input.h"
 #include "platform/store/store.h"

@@ -66,12 +66,16 @@ TEST_F(Dialogs, EveryButtonThatLeavesRestoresTimeAndLoads) {
         FlowWorld f(content.dir());
         f.store().setInt("CurrentLevel", 4);
         open(f);
-        f.behaviour<PauseMenuScript>()->PauseButtonClicked();
+        bool pauseDialog = std::string(c.name).rfind("pause", 0) == 0;
+        if (pauseDialog)
+            f.behaviour<PauseMenuScript>()->PauseButtonClicked();
+        else
+            f.world().clock().setTimeScale(0);  // as the end sequences leave it
         ASSERT_EQ(f.timeScale(), 0.0f);
         int loads = f.world().loadCount();
         c.press(f);
         EXPECT_EQ(f.timeScale(), 1.0f) << c.name;
-        EXPECT_FALSE(PauseMenuScript::isGamePaused) << c.name;
+        if (pauseDialog) EXPECT_FALSE(PauseMenuScript::isGamePaused) << c.name;
         EXPECT_EQ(f.world().pendingLoad(), c.loads ? c.loads : "Level1") << c.name;
         f.step();
         EXPECT_EQ(f.world().loadCount(), loads + 1) << c.name;

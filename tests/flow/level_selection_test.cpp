@@ -165,7 +165,7 @@ TEST_F(LevelSelection, ShortLockListsAreReported) {
     content.addScene("FewSlots", variantScene(10, 6));
     log.expectContentError("Screen: LevelSelectionScript.locks has 8 entries; the buttons of levels 9 to 10");
     log.expectContentError("LocksParent 'Covers' has 7 children; 10 lock covers are needed");
-    log.expectContentError("LevelSelectionScript11.locks[7] is empty");
+    for (int i : {7, 8, 9}) log.expectContentError(fmt::format("LevelSelectionScript11.locks[{}] is empty", i));
     log.expectContentError("LevelSelectionScript11.locks has 6 slots; 10 are needed");
     log.expectContentError("LevelSelectionScript11.locks has 6 entries");
     {

@@ -147,8 +147,9 @@ TEST_F(MainMenu, PlayShowsLoadingOffersAnAdAndLoadsLevelSelection) {
         menu(f)->PlayButtonClicked();
         EXPECT_TRUE(loading->enabled);
         EXPECT_TRUE(f.find("Loading")->activeSelf());
-        EXPECT_EQ(f.ads.names(), available ? std::vector<std::string>{"interstitialAvailable yes", "showInterstitial"}
-                                           : std::vector<std::string>{"interstitialAvailable no"});
+        std::vector<std::string> expected{"interstitialAvailable no"};
+        if (available) expected = {"interstitialAvailable yes", "showInterstitial"};
+        EXPECT_EQ(f.ads.names(), expected);
         EXPECT_EQ(f.world().pendingLoad(), "LevelSelection");
     }
 }

@@ -77,7 +77,8 @@ private:
 //   "interstitials": "always" | "never" | "every N"   (default "always")
 //   "videoAds":      the same forms                   (default "never")
 //   "closeButtonAfter": seconds of real time before the card's close button appears (default 1)
-//   "autoCloseAfter":   seconds of real time after which the card closes itself; 0 never (default 0)
+//   "autoCloseAfter":   seconds of real time after which the card closes itself; 0 never
+//                       (default 0)
 struct AdSettings {
     AdAvailability interstitials = AdAvailability::always();
     AdAvailability videoAds = AdAvailability::never();

@@ -69,7 +69,7 @@ Colour hex(unsigned rgb, float a = 1.0f) {
                   (rgb & 0xff) / 255.0f, a};
 }
 
-struct RectSpec {
+struct RectPlace {
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -77,10 +77,16 @@ struct RectSpec {
     Vec2 size{100, 100};
 };
 
-RectSpec centred(Vec2 position, Vec2 size) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size}; }
-RectSpec stretched() { return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}; }
+// Anchored and pivoted at one point of the parent (a fraction of it).
+RectPlace pinned(Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
+    return {anchor, anchor, pivot, position, size};
+}
+RectPlace centred(Vec2 position, Vec2 size) {
+    return pinned({0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
+}
+RectPlace stretched() { return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}; }
 
-SceneObject& element(World& w, SceneObject& parent, const char* name, const RectSpec& r) {
+SceneObject& element(World& w, SceneObject& parent, const char* name, const RectPlace& r) {
     SceneObject& o = w.buildObject(name, &parent);
     o.setLayer(5);  // Interface
     UiRect* rect = o.add<UiRect>();
@@ -144,15 +150,18 @@ void LocalAdService::build() {
     root.add<Canvas>()->sortOrder = 1000;
 
     // The banner: a dark strip across the top with a yellow "Ad" tag.
-    SceneObject& banner = element(w, root, "AdBanner", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 96}});
+    SceneObject& banner = element(w, root, "AdBanner",
+                                  {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 96}});
     image(banner, "rect", hex(0x263238, 0.96f), true);
-    SceneObject& tag = element(w, banner, "AdBannerTag", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {24, 0}, {84, 52}});
+    const Vec2 left{0, 0.5f};
+    SceneObject& tag = element(w, banner, "AdBannerTag", pinned(left, left, {24, 0}, {84, 52}));
     image(tag, "rounded", hex(0xffca28));
     SceneObject& tagText = element(w, tag, "AdBannerTagText", stretched());
     label(tagText, "Ad", 30, hex(0x263238), true);
-    SceneObject& icon = element(w, banner, "AdBannerIcon", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {132, 0}, {60, 60}});
+    SceneObject& icon = element(w, banner, "AdBannerIcon", pinned(left, left, {132, 0}, {60, 60}));
     image(icon, "heart", hex(0xff6f91));
-    SceneObject& bannerText = element(w, banner, "AdBannerText", {{0, 0}, {1, 1}, {0, 0.5f}, {220, 0}, {-240, 0}});
+    SceneObject& bannerText = element(w, banner, "AdBannerText",
+                                      {{0, 0}, {1, 1}, {0, 0.5f}, {220, 0}, {-240, 0}});
     label(bannerText, "Cosy family games from Orrindale: bath time, bed time, play time!", 34,
           hex(0xffffff), false, "left");
     banner.setActive(false);
@@ -164,23 +173,28 @@ void LocalAdService::build() {
     image(screen, "rect", hex(0x000000, 0.72f), true);
     SceneObject& cardPanel = element(w, screen, "AdCard", centred({0, 0}, {1180, 760}));
     image(cardPanel, "rounded", hex(0xfff8f0), true);
-    SceneObject& header = element(w, cardPanel, "AdCardHeader", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 130}});
+    SceneObject& header = element(w, cardPanel, "AdCardHeader",
+                                  {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 130}});
     image(header, "rounded", hex(0x7e57c2));
     SceneObject& headerText = element(w, header, "AdCardHeaderText", stretched());
     label(headerText, "Sponsored", 54, hex(0xffffff), true);
     SceneObject& picture = element(w, cardPanel, "AdCardPicture", centred({0, 70}, {230, 230}));
     image(picture, "heart", hex(0xff6f91));
-    SceneObject& starLeft = element(w, cardPanel, "AdCardStarLeft", centred({-220, 120}, {110, 110}));
+    SceneObject& starLeft =
+        element(w, cardPanel, "AdCardStarLeft", centred({-220, 120}, {110, 110}));
     image(starLeft, "star", hex(0xffca28));
-    SceneObject& starRight = element(w, cardPanel, "AdCardStarRight", centred({220, 120}, {110, 110}));
+    SceneObject& starRight =
+        element(w, cardPanel, "AdCardStarRight", centred({220, 120}, {110, 110}));
     image(starRight, "star", hex(0xffca28));
     SceneObject& title = element(w, cardPanel, "AdCardTitle", centred({0, -110}, {1080, 90}));
     label(title, "Sweet dreams, little ones!", 64, hex(0x4a2c6f), true);
     SceneObject& body = element(w, cardPanel, "AdCardText", centred({0, -200}, {1080, 70}));
     label(body, "More cosy family games from the makers of Twin Days", 40, hex(0x5d4b6b), false);
-    SceneObject& hint = element(w, cardPanel, "AdCloseHint", {{1, 1}, {1, 1}, {1, 1}, {-30, -150}, {260, 50}});
+    SceneObject& hint =
+        element(w, cardPanel, "AdCloseHint", pinned({1, 1}, {1, 1}, {-30, -150}, {260, 50}));
     TextLabel* hintLabel = label(hint, "Close in 1", 32, hex(0x8d7b9b), false, "right");
-    SceneObject& close = element(w, cardPanel, "AdCloseButton", {{1, 1}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {100, 100}});
+    SceneObject& close = element(w, cardPanel, "AdCloseButton",
+                                 pinned({1, 1}, {0.5f, 0.5f}, {-20, -20}, {100, 100}));
     image(close, "circle", hex(0x37474f), true);
     Button* closeButton = close.add<Button>();
     SceneObject& closeText = element(w, close, "AdCloseButtonText", stretched());

@@ -519,11 +519,12 @@ private:
             const std::string& k = it.key();
             if (skipClassKey && k == "class") continue;
             m_place = fmt::format("{} [{}].{}", label, cls.name, k);
-            if (k == "enabled") {
-                auto* b = dynamic_cast<Behaviour*>(&c);
+            // A behaviour's "enabled" is its lifecycle flag; other components may have a field
+            // of that name (an image drawn or not).
+            if (auto* b = dynamic_cast<Behaviour*>(&c); b && k == "enabled" && !cls.findField(k)) {
                 bool enabled = true;
                 FieldCodec<bool>::read(it.value(), enabled, *this);
-                if (b) b->setEnabledQuiet(enabled);
+                b->setEnabledQuiet(enabled);
                 continue;
             }
             const FieldInfo* f = cls.findField(k);

@@ -4,8 +4,8 @@
 // back key).
 //
 // Per-frame edges (keys that went down or up, pointer motion, the wheel, ended touches) are
-// cleared by beginFrame(), which the interface system calls at the end of every frame (its
-// afterFrame), so that what a backend writes between two frames is seen by the next one. A
+// cleared by beginFrame(), which the world calls at the end of every frame (after step 7),
+// so that what a backend writes between two frames is seen by the next one. A
 // backend never calls it between writing events and the frame that should see them.
 //
 // Fingers: every finger is a Touch with an id; the mouse's left button is the finger

@@ -178,8 +178,25 @@ struct Renderer::Impl {
     std::vector<Run> uiRuns;
     std::vector<float> lineVertices;
 
+    bool failed = false;  // a program did not compile (logged once)
+
+    // What every surface program is told once a frame, when it is first used in the frame.
+    struct FrameLight {
+        Mat4 viewProj{1}, lightViewProj{1};
+        Vec3 toSun{0, 1, 0}, sun{0}, ambientTop{0}, ambientBottom{0}, cameraPos{0};
+        Vec3 fog{0};  // start, 1 / span, on
+        Vec3 fogColour{0};
+    } light;
+    long frameNumber = 0;
+    long surfaceFrame[4] = {-1, -1, -1, -1};
+
     bool init(std::string& error);
     void release();
+    const SurfaceProgram& surfaceProgram(int variant);
+    const InterfaceProgram& interfaceProgram(render::ShapeKind kind);
+    GLuint program(GLuint& id, const char* name, const char* vs, const char* fs);
+    void fail(const std::string& error);
+    void ensureShadowMap();
     const GpuMesh* mesh(const std::string& name, const SceneObject& o);
     GLuint texture(const std::string& name, const SceneObject* o);
     void collect(SceneObject& o, const Mat4& parent);
@@ -238,47 +255,76 @@ constexpr int kUiFloats = 15;
 
 }  // namespace
 
-bool Renderer::Impl::init(std::string& error) {
+// Programs are compiled the first time they are needed (a menu never needs the surface
+// programs), which keeps the start to the first drawn frame short.
+const SurfaceProgram& Renderer::Impl::surfaceProgram(int variant) {
+    SurfaceProgram& p = surfaces[variant];
+    if (p.id || failed) return p;
     namespace sh = render::shaders;
     const char* fragments[4] = {sh::kLitTexturedFragment, sh::kLitPlainFragment,
                                 sh::kUnlitTexturedFragment, sh::kUnlitPlainFragment};
     const char* names[4] = {"lit textured surface", "lit surface", "unlit textured surface",
                             "unlit surface"};
-    for (int i = 0; i < 4; ++i) {
-        surfaces[i] = makeSurface(names[i], fragments[i], error);
-        if (!surfaces[i].id) return false;
+    std::string error;
+    p = makeSurface(names[variant], fragments[variant], error);
+    if (!p.id) fail(error);
+    return p;
+}
+
+const InterfaceProgram& Renderer::Impl::interfaceProgram(render::ShapeKind kind) {
+    InterfaceProgram& p = interfaces[static_cast<int>(kind)];
+    if (p.id || failed) return p;
+    namespace sh = render::shaders;
+    std::string error;
+    switch (kind) {
+    case render::ShapeKind::Solid: p = makeInterface("interface", sh::kInterfacePlainFragment, error); break;
+    case render::ShapeKind::Rounded:
+        p = makeInterface("rounded interface", sh::kInterfaceRoundedFragment, error);
+        break;
+    case render::ShapeKind::Distance:
+        p = makeInterface("distance interface", sh::kInterfaceDistanceFragment, error);
+        break;
     }
-    shadow = render::buildProgram("shadow", sh::kShadowVertex, sh::kShadowFragment, error);
-    if (!shadow) return false;
-    sky = render::buildProgram("sky", sh::kSkyVertex, sh::kSkyFragment, error);
-    if (!sky) return false;
-    sun = render::buildProgram("sun", sh::kSunVertex, sh::kSunFragment, error);
-    if (!sun) return false;
-    lines = render::buildProgram("lines", sh::kLineVertex, sh::kLineFragment, error);
-    if (!lines) return false;
-    interfaces[static_cast<int>(render::ShapeKind::Solid)] =
-        makeInterface("interface", sh::kInterfacePlainFragment, error);
-    interfaces[static_cast<int>(render::ShapeKind::Rounded)] =
-        makeInterface("rounded interface", sh::kInterfaceRoundedFragment, error);
-    interfaces[static_cast<int>(render::ShapeKind::Distance)] =
-        makeInterface("distance interface", sh::kInterfaceDistanceFragment, error);
-    for (const InterfaceProgram& p : interfaces)
-        if (!p.id) return false;
+    if (!p.id) fail(error);
+    return p;
+}
 
-    auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    shadowLightViewProj = u(shadow, "u_lightViewProj");
-    sk = {u(sky, "u_viewProjRotation"), u(sky, "u_top"), u(sky, "u_horizon"),
-          u(sky, "u_ground"), u(sky, "u_toSun"), u(sky, "u_sunColour"), u(sky, "u_clouds"),
-          u(sky, "u_time"), u(sky, "u_fog"), u(sky, "u_fogColour")};
-    sunViewProjRotation = u(sun, "u_viewProjRotation");
-    sunToSun = u(sun, "u_toSun");
-    sunSize = u(sun, "u_size");
-    sunColour = u(sun, "u_sunColour");
-    glUseProgram(sky);
-    glUniform1i(u(sky, "u_cloudNoise"), 0);
-    lineViewProj = u(lines, "u_viewProj");
-    glUseProgram(0);
+GLuint Renderer::Impl::program(GLuint& id, const char* name, const char* vs, const char* fs) {
+    if (id || failed) return id;
+    std::string error;
+    id = render::buildProgram(name, vs, fs, error);
+    if (!id) {
+        fail(error);
+        return 0;
+    }
+    auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
+    if (&id == &shadow) {
+        shadowLightViewProj = u("u_lightViewProj");
+    } else if (&id == &sky) {
+        sk = {u("u_viewProjRotation"), u("u_top"), u("u_horizon"), u("u_ground"), u("u_toSun"),
+              u("u_sunColour"), u("u_clouds"), u("u_time"), u("u_fog"), u("u_fogColour")};
+        glUseProgram(id);
+        glUniform1i(u("u_cloudNoise"), 0);
+    } else if (&id == &sun) {
+        sunViewProjRotation = u("u_viewProjRotation");
+        sunToSun = u("u_toSun");
+        sunSize = u("u_size");
+        sunColour = u("u_sunColour");
+    } else if (&id == &lines) {
+        lineViewProj = u("u_viewProj");
+    }
+    return id;
+}
 
+void Renderer::Impl::fail(const std::string& error) {
+    // A program that does not compile is a fault of this build, not of the content: say so
+    // once and draw nothing more rather than half a picture.
+    Log::error("renderer: " + error);
+    failed = true;
+}
+
+void Renderer::Impl::ensureShadowMap() {
+    if (shadowFbo) return;
     // The sun's shadow map: a depth texture compared in the shader, filtered 2x2. Its outer
     // texels are never drawn into, so that whatever lies outside the map reads as lit.
     glGenTextures(1, &shadowDepth);
@@ -296,15 +342,21 @@ bool Renderer::Impl::init(std::string& error) {
     GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        error = "the shadow map's framebuffer is incomplete";
-        return false;
-    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        fail("the shadow map's framebuffer is incomplete");
     glClearDepthf(1.0f);
     glClear(GL_DEPTH_BUFFER_BIT);
     shadowMapEmpty = true;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, output);
+}
 
+bool Renderer::Impl::init(std::string& error) {
+    GLint major = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    if (major < 3) {
+        error = "the renderer needs OpenGL ES 3.0";
+        return false;
+    }
     glGenBuffers(1, &instanceBuffer);
 
     // The sky dome: directions on a sphere, rings denser toward the horizon.
@@ -375,11 +427,7 @@ bool Renderer::Impl::init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // The whole atlas once (0 = far outside every shape), then only the rows that change.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, render::UiAtlas::kWidth, render::UiAtlas::kHeight,
-                    GL_RED, GL_UNSIGNED_BYTE, atlas.pixels().data());
-    atlas.clearDirty();
+    // Only rows that hold something are ever uploaded (and sampled).
 
     glGenVertexArrays(1, &lineVao);
     glBindVertexArray(lineVao);
@@ -598,19 +646,22 @@ void Renderer::Impl::buildInstances(const Vec3& camPos, const Vec3& camForward) 
 }
 
 void Renderer::Impl::drawShadowMap(const Mat4& lightViewProj) {
+    ensureShadowMap();
+    GLuint program = this->program(shadow, "shadow", render::shaders::kShadowVertex,
+                                   render::shaders::kShadowFragment);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     shadowMapEmpty = casterGroups.empty();
-    if (!casterGroups.empty()) {
+    if (!casterGroups.empty() && program) {
         // Leave the outer texels empty (see init), and draw the faces turned away from the
         // sun: they shadow what is behind them with less acne on the lit faces.
         glViewport(1, 1, kShadowMapSize - 2, kShadowMapSize - 2);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.0f, 2.0f);
         glCullFace(GL_FRONT);
-        glUseProgram(shadow);
+        glUseProgram(program);
         glUniformMatrix4fv(shadowLightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
         drawCasters();
         glCullFace(GL_BACK);
@@ -640,11 +691,25 @@ void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
     for (const Group& g : list) {
         bool tex = textured(g.material);
         int variant = g.unlit ? (tex ? kUnlitTextured : kUnlitPlain) : (tex ? kLitTextured : kLitPlain);
-        const SurfaceProgram& p = surfaces[variant];
+        const SurfaceProgram& p = surfaceProgram(variant);
+        if (!p.id) return;
         if (variant != current) {
             current = variant;
             glUseProgram(p.id);
             bound = reinterpret_cast<const Material*>(1);
+            if (surfaceFrame[variant] != frameNumber) {
+                surfaceFrame[variant] = frameNumber;
+                glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(light.viewProj));
+                glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
+                glUniform1f(p.shadowNormalOffset, 2.0f * kShadowHalfExtent / kShadowMapSize * 1.5f);
+                glUniform3fv(p.toSun, 1, glm::value_ptr(light.toSun));
+                glUniform3fv(p.sunColour, 1, glm::value_ptr(light.sun));
+                glUniform3fv(p.ambientTop, 1, glm::value_ptr(light.ambientTop));
+                glUniform3fv(p.ambientBottom, 1, glm::value_ptr(light.ambientBottom));
+                glUniform3fv(p.cameraPos, 1, glm::value_ptr(light.cameraPos));
+                glUniform3fv(p.fog, 1, glm::value_ptr(light.fog));
+                glUniform3fv(p.fogColour, 1, glm::value_ptr(light.fogColour));
+            }
         }
         if (g.material != bound) {
             bound = g.material;
@@ -701,6 +766,7 @@ void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
     Vec3 toSun = -glm::normalize(s.sunDirection);
+    if (!program(sky, "sky", render::shaders::kSkyVertex, render::shaders::kSkyFragment)) return;
     glUseProgram(sky);
     glUniformMatrix4fv(sk.viewProjRotation, 1, GL_FALSE, glm::value_ptr(viewProjRotation));
     glUniform3fv(sk.top, 1, &m.skyTop.r);
@@ -733,6 +799,7 @@ void Renderer::Impl::drawSun(const SceneSettings& s, const Material& m,
     if (m.sunSize <= 0 || s.sunIntensity <= 0) return;
     Vec3 toSun = -glm::normalize(s.sunDirection);
     if (toSun.y < -0.1f) return;
+    if (!program(sun, "sun", render::shaders::kSunVertex, render::shaders::kSunFragment)) return;
     glUseProgram(sun);
     glUniformMatrix4fv(sunViewProjRotation, 1, GL_FALSE, glm::value_ptr(viewProjRotation));
     glUniform3fv(sunToSun, 1, glm::value_ptr(toSun));
@@ -779,6 +846,7 @@ void Renderer::Impl::drawOverlayLines(const Mat4& viewProj) {
                 }
     }
     if (lineVertices.empty()) return;
+    if (!program(lines, "lines", render::shaders::kLineVertex, render::shaders::kLineFragment)) return;
     glUseProgram(lines);
     glUniformMatrix4fv(lineViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glBindVertexArray(lineVao);
@@ -925,6 +993,13 @@ void Renderer::Impl::prepareInterface(World& world) {
             const UiQuad& q = quads[i];
             Vec2 lo = glm::min(glm::min(q.corner[0], q.corner[1]), glm::min(q.corner[2], q.corner[3]));
             Vec2 hi = glm::max(glm::max(q.corner[0], q.corner[1]), glm::max(q.corner[2], q.corner[3]));
+            // Only the part on the screen counts.
+            lo = glm::max(lo, Vec2(0));
+            hi = glm::min(hi, Vec2(width, height));
+            if (lo.x >= hi.x || lo.y >= hi.y) {
+                keep[i] = false;
+                continue;
+            }
             for (const Vec4& c : covers)
                 if (lo.x >= c.x && lo.y >= c.y && hi.x <= c.z && hi.y <= c.w) {
                     keep[i] = false;
@@ -963,6 +1038,15 @@ void Renderer::Impl::drawInterface() {
     uiVertices.clear();
     uiRuns.clear();
     for (const UiQuad& q : quads) addQuadTriangles(q);
+    if (getenv("TDX_UIDUMP")) {
+        for (const UiQuad& q : quads) {
+            Vec2 lo = glm::min(glm::min(q.corner[0], q.corner[1]), glm::min(q.corner[2], q.corner[3]));
+            Vec2 hi = glm::max(glm::max(q.corner[0], q.corner[1]), glm::max(q.corner[2], q.corner[3]));
+            float area = (hi.x - lo.x) * (hi.y - lo.y);
+            if (area > 20000) fprintf(stderr, "quad %s kind %d area %.0f alpha %.2f\n", q.source ? q.source->path().c_str() : "-", (int)q.kind, area, q.colour.w);
+        }
+        for (const Run& r : uiRuns) fprintf(stderr, "run kind %d opaque %d verts %zu\n", (int)r.kind, r.opaque, r.vertexCount);
+    }
     if (uiRuns.empty()) return;
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
@@ -977,8 +1061,10 @@ void Renderer::Impl::drawInterface() {
         int k = static_cast<int>(r.kind);
         if (k != current) {
             current = k;
-            glUseProgram(interfaces[k].id);
-            glUniform2f(interfaces[k].screen, static_cast<float>(width), static_cast<float>(height));
+            const InterfaceProgram& p = interfaceProgram(r.kind);
+            if (!p.id) break;
+            glUseProgram(p.id);
+            glUniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
         }
         if (r.opaque) glDisable(GL_BLEND);
         else glEnable(GL_BLEND);
@@ -1089,24 +1175,17 @@ void Renderer::Impl::drawFrame(World& world) {
     const Mat4 skyViewProj = proj * viewRotation;
     if (sky) drawSky(s, *s.sky, skyViewProj, static_cast<float>(world.clock().time()));
     if (!groups.empty() || !clearGroups.empty()) {
-        Vec3 toSun = -lightDir;
-        Vec3 sun = sunOn ? toVec3(s.sunColour) * s.sunIntensity : Vec3(0);
-        Vec3 ambient = toVec3(s.ambient);
-        Vec3 ambientBottom = ambient * 0.6f;
-        float fogSpan = std::max(s.fogEnd - s.fogStart, 0.001f);
-        for (const SurfaceProgram& p : surfaces) {
-            glUseProgram(p.id);
-            glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-            glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-            glUniform1f(p.shadowNormalOffset, 2.0f * kShadowHalfExtent / kShadowMapSize * 1.5f);
-            glUniform3fv(p.toSun, 1, glm::value_ptr(toSun));
-            glUniform3fv(p.sunColour, 1, glm::value_ptr(sun));
-            glUniform3fv(p.ambientTop, 1, glm::value_ptr(ambient));
-            glUniform3fv(p.ambientBottom, 1, glm::value_ptr(ambientBottom));
-            glUniform3fv(p.cameraPos, 1, glm::value_ptr(camPos));
-            glUniform3f(p.fog, s.fogStart, 1.0f / fogSpan, s.fog ? 1.0f : 0.0f);
-            glUniform3fv(p.fogColour, 1, &s.fogColour.r);
-        }
+        ++frameNumber;
+        light.viewProj = viewProj;
+        light.lightViewProj = lightViewProj;
+        light.toSun = -lightDir;
+        light.sun = sunOn ? toVec3(s.sunColour) * s.sunIntensity : Vec3(0);
+        light.ambientTop = toVec3(s.ambient);
+        light.ambientBottom = light.ambientTop * 0.6f;
+        light.cameraPos = camPos;
+        light.fog = {s.fogStart, 1.0f / std::max(s.fogEnd - s.fogStart, 0.001f), s.fog ? 1.0f : 0.0f};
+        light.fogColour = toVec3(s.fogColour);
+        ensureShadowMap();
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowDepth);
         drawSurfaces(groups);
@@ -1167,7 +1246,7 @@ void Renderer::readInput(World& world) {
 }
 
 void Renderer::draw(World& world) {
-    if (!m->ready) return;
+    if (!m->ready || m->failed) return;
     m->drawFrame(world);
 }
 

@@ -69,7 +69,8 @@ void main() {
     }
     v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
     vec4 s = u_lightViewProj * vec4(world.xyz + n * u_shadowNormalOffset, 1.0);
-    v_shadow = clamp(s.xyz * 0.5 + 0.5, 0.0, 1.0);
+    // Outside the map the coordinates reach its empty rim (clamped to the edge): lit.
+    v_shadow = s.xyz * 0.5 + 0.5;
     v_fog = clamp((distance(u_cameraPos, world.xyz) - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z;
     v_alpha = a_colour.a;
     gl_Position = u_viewProj * world;

@@ -1,5 +1,6 @@
 // The interface atlas: one single-channel image holding signed-distance tiles of the glyphs of
-// DejaVu Sans (regular and bold, rasterised with stb_truetype as they are first used) and of
+// DejaVu Sans (regular and bold, rasterised with stb_truetype as they are first used, their
+// distances measured on a three times finer raster) and of
 // the image shapes (ui_shapes.h). Distances are stored as 0..255 with the edge at 128 and
 // larger inside, so that one shader draws text and shapes with smooth edges at any size.
 // CPU only: the renderer uploads the rows that changed (dirtyRows).
@@ -12,6 +13,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+struct stbtt_fontinfo;
 
 namespace td::render {
 
@@ -74,6 +77,9 @@ public:
 
 private:
     struct Face;
+    static bool glyphDistance(const ::stbtt_fontinfo& info, float scale, int glyph, int pad,
+                              std::vector<std::uint8_t>& out, int& w, int& h, int& xoff,
+                              int& yoff);
     // Reserves a w x h rectangle; false when the atlas is full.
     bool allocate(int w, int h, int& x, int& y);
     void markDirty(int y, int h);

@@ -283,10 +283,11 @@ void UiLayout::addImage(SceneObject& o, const Frame& f, Vec4 colour, std::vector
         q.source = &o;
         return q;
     };
-    // Rounded panels and discs get a soft shadow and a gentle gloss, as buttons in a phone
-    // game do; plain rectangles (backgrounds, dimmers) and pictograms stay flat.
+    // Rounded buttons and discs get a soft shadow and a gentle gloss, as buttons in a phone
+    // game do; plain rectangles (backgrounds, dimmers), large panels and pictograms stay flat.
     bool raised = (shape.kind == ShapeKind::Rounded || img.shape == "circle") &&
-                  fill == FillMode::None && colour.w > 0.5f && std::min(r.z, r.w) >= 40;
+                  fill == FillMode::None && colour.w > 0.5f && std::min(r.z, r.w) >= 40 &&
+                  std::max(r.z, r.w) <= 600;
     if (raised) {
         float drop = std::clamp(std::min(r.z, r.w) * 0.06f, 3.0f, 12.0f);
         UiQuad s = makeQuad({0, -drop});

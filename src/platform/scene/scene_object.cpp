@@ -25,7 +25,9 @@ SceneObject::SceneObject(World& world, std::string name) : m_world(&world), m_na
 SceneObject::~SceneObject() { ObjectTable::remove(m_tableIndex); }
 
 World& Component::world() const { return m_object->world(); }
-std::string_view Component::className() const { return m_class ? m_class->name : ""; }
+std::string_view Component::className() const {
+    return m_class ? std::string_view(m_class->name) : std::string_view();
+}
 
 void SceneObject::setActive(bool active) {
     if (m_activeSelf == active) return;

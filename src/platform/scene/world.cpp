@@ -52,6 +52,7 @@ void World::frame(double realDt) {
         m_pendingLoad.clear();
         doLoad(scene);
     }
+    m_input->beginFrame();  // this frame's key and pointer edges are spent
     store().commitFrame();
 }
 

@@ -72,13 +72,18 @@ Vec4 UiRect::rectIn(const Vec4& parent) const {
 }
 
 Vec4 UiRect::canvasRect() const {
-    SceneObject* p = object().parent();
-    while (p && !p->find<UiRect>() && !p->find<Canvas>()) p = p->parent();
+    // The parent rectangle is the nearest parent's UiRect, up to the outermost canvas, whose
+    // rectangle is the whole canvas (a canvas inside another is laid out as part of it).
+    for (SceneObject* p = object().parent(); p; p = p->parent()) {
+        if (UiRect* r = p->find<UiRect>()) return rectIn(r->canvasRect());
+        if (p->find<Canvas>()) {
+            bool nested = false;
+            for (SceneObject* q = p->parent(); q && !nested; q = q->parent()) nested = q->find<Canvas>();
+            if (!nested) break;
+        }
+    }
     Vec2 canvas = canvasSizeOf(object().world());
-    Vec4 parentRect{0, 0, canvas.x, canvas.y};
-    if (p)
-        if (UiRect* r = p->find<UiRect>()) parentRect = r->canvasRect();
-    return rectIn(parentRect);
+    return rectIn(Vec4(0, 0, canvas.x, canvas.y));
 }
 
 Vec2 UiRect::canvasCentre() const {

@@ -407,6 +407,5 @@ void InterfaceSystem::readInput(World&) {
     updateHeldLooks();
 }
 
-void InterfaceSystem::afterFrame(World&) { m_world.input().beginFrame(); }
 
 }  // namespace td

@@ -31,8 +31,6 @@
 // The keyboard (WASD, arrows) and a controller's stick drive the active joystick when no
 // finger holds it. They act on change: after a joystick reset the character stands still until
 // a key or the stick moves again.
-//
-// The system also ends each frame by clearing the input's per-frame edges (Input::beginFrame).
 #pragma once
 
 #include "platform/base/math.h"
@@ -59,7 +57,6 @@ public:
     InterfaceSystem& operator=(const InterfaceSystem&) = delete;
 
     void readInput(World&) override;
-    void afterFrame(World&) override;
 
     // The screen the canvas is shown on, in the pixels the input backend uses; the window sets
     // it at start and on every resize. The reference 1920x1080 until set.

@@ -112,7 +112,7 @@ TEST_F(Bodies, AMeshColliderOnABodyIsLeftOutWithOneContentError) {
                         { "class": "BoxCollider" } ] }
     ]})");
     step(30);  // roles are looked at again as the body joins: still one error
-    EXPECT_EQ(log.contentErrors().size(), 1u);
+    EXPECT_EQ(log.contentErrors().size(), 1u) << ::testing::PrintToString(log.contentErrors());
     EXPECT_LT(obj("Rock").position().y, 4.0f);  // the body itself falls
     RaycastHit hit;
     ASSERT_TRUE(physics->rayCast({0, 10, 0}, {0, -1, 0}, 20, hit));

@@ -4,7 +4,9 @@
 #include "app/options.h"
 #include "app/window_loop.h"
 #include "bench/bench.h"
+#include "platform/ads/ad_service.h"
 #include "platform/content/content_library.h"
+#include "platform/device/device_service.h"
 #include "platform/store/prefs_command.h"
 
 #include <CLI/CLI.hpp>
@@ -28,6 +30,16 @@ int validateContent(const Options& o) {
         return 1;
     }
     std::vector<std::string> errors = content.validate();
+    {
+        AdSettings ads;
+        StoreIdentity identity;
+        std::string why;
+        if (!readAdSettings(content.settings(), ads, why))
+            errors.push_back("settings.json: " + why);
+        why.clear();
+        if (!readStoreIdentity(content.settings(), identity, why))
+            errors.push_back("settings.json: " + why);
+    }
     for (const std::string& e : errors) std::printf("%s\n", e.c_str());
     if (!errors.empty()) {
         std::fprintf(stderr, "twindays validate: %zu errors in %s\n", errors.size(), dir.c_str());

@@ -1,5 +1,6 @@
 #include "app/game_session.h"
 
+#include "app/run_report.h"
 #include "app/script_runner.h"
 #include "platform/ads/local_ad_service.h"
 #include "platform/device/recording_device_service.h"
@@ -10,32 +11,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 
 namespace td::app {
 
-// --- The game's services: ads, device, and a scenario script ----------------------------------
-namespace {
-
-// What installGameServices() puts into a session's world. GameSession has no member for it, so
-// it is held here, one entry per running session, and removed by finish().
+// What installGameServices() puts into a session's world; removed by finish().
 struct GameServices {
     std::unique_ptr<LocalAdService> ads;
     std::unique_ptr<DeviceService> device;
     std::unique_ptr<ScriptRunner> script;
+    RunReport report;
 };
 
-std::map<const GameSession*, std::unique_ptr<GameServices>>& gameServices() {
-    static std::map<const GameSession*, std::unique_ptr<GameServices>> services;
-    return services;
-}
+// --- The game's services: ads, device, and a scenario script ----------------------------------
+namespace {
 
 // Reads the ads and store settings from content/settings.json (a bad value is an error naming
 // the setting), loads the scenario script (a bad line is an error naming the file and line),
 // and installs the ad service, the device service and the script runner. A headless run opens
 // no store links: its device service records and logs them instead.
-bool installGameServices(GameSession& session, std::string& error, int& exitCode) {
+std::unique_ptr<GameServices> installGameServices(GameSession& session, std::string& error,
+                                                  int& exitCode) {
     const nlohmann::json& settings = session.content().settings();
     World& world = session.world();
     auto services = std::make_unique<GameServices>();
@@ -46,14 +42,14 @@ bool installGameServices(GameSession& session, std::string& error, int& exitCode
     if (!readAdSettings(settings, ads, why) || !readStoreIdentity(settings, identity, why)) {
         error = fmt::format("settings.json: {}", why);
         exitCode = 1;
-        return false;
+        return nullptr;
     }
     if (!session.options().scriptPath.empty()) {
         Script script;
         if (!loadScript(session.options().scriptPath, script, why)) {
             error = fmt::format("--script: {}", why);
             exitCode = 2;
-            return false;
+            return nullptr;
         }
         services->script = std::make_unique<ScriptRunner>(std::move(script));
     }
@@ -70,15 +66,12 @@ bool installGameServices(GameSession& session, std::string& error, int& exitCode
         world.addSystem(services->script.get());
         world.setService<ScriptRunner>(services->script.get());
     }
-    gameServices()[&session] = std::move(services);
-    return true;
+    world.addSystem(&services->report);
+    return services;
 }
 
-void removeGameServices(GameSession& session) {
-    auto it = gameServices().find(&session);
-    if (it == gameServices().end()) return;
+void removeGameServices(GameSession& session, GameServices& s) {
     World& world = session.world();
-    GameServices& s = *it->second;
     if (world.service<AdService>() == s.ads.get()) world.setService<AdService>(nullptr);
     if (world.service<VideoAdService>() == s.ads.get()) world.setService<VideoAdService>(nullptr);
     if (world.service<DeviceService>() == s.device.get()) world.setService<DeviceService>(nullptr);
@@ -86,14 +79,7 @@ void removeGameServices(GameSession& session) {
         world.removeSystem(s.script.get());
         world.setService<ScriptRunner>(nullptr);
     }
-    gameServices().erase(it);
-}
-
-// At the end of a run: the script's exit code (lines not reached fail), 0 without a script.
-int finishScript(GameSession& session) {
-    auto it = gameServices().find(&session);
-    if (it == gameServices().end() || !it->second->script) return 0;
-    return it->second->script->finish(session.world());
+    world.removeSystem(&s.report);
 }
 
 }  // namespace
@@ -110,6 +96,7 @@ std::string defaultSavePath() {
     return (fs::path(base) / "twindays" / "progress.sqlite").string();
 }
 
+GameSession::GameSession() = default;
 GameSession::~GameSession() { finish(); }
 
 bool GameSession::start(const Options& options, std::string& error, int& exitCode) {
@@ -139,7 +126,8 @@ bool GameSession::start(const Options& options, std::string& error, int& exitCod
     m_store.open(savePath);  // reports a moved-aside or unusable file itself
     m_world.setStore(&m_store);
     m_world.setSceneSource(&m_content);
-    if (!installGameServices(*this, error, exitCode)) return false;
+    m_services = installGameServices(*this, error, exitCode);
+    if (!m_services) return false;
     m_world.loadNow(options.scene);
     m_contentErrorsAtStart = Log::contentErrorCount();
     return true;
@@ -150,15 +138,30 @@ void GameSession::frame(double dt) {
     ++m_frames;
 }
 
-void GameSession::finish() {
-    if (m_finished) return;
+int GameSession::finishScript() {
+    return m_services && m_services->script ? m_services->script->finish(m_world) : 0;
+}
+
+bool GameSession::finish(int exitCode) {
+    if (m_finished) return true;
     m_finished = true;
-    removeGameServices(*this);
+    bool ok = true;
+    if (m_services) {
+        if (!m_options.reportPath.empty()) {
+            std::string error;
+            ok = m_services->report.write(m_options.reportPath, m_world, m_store, m_frames,
+                                          m_logLines, exitCode, error);
+            if (!ok) std::fprintf(stderr, "twindays: %s\n", error.c_str());
+        }
+        removeGameServices(*this, *m_services);
+        m_services.reset();
+    }
     m_store.syncToDisk();
     m_store.close();
     m_logFile.close();
     if (m_stderrSink >= 0) Log::removeSink(m_stderrSink);
     if (m_countSink >= 0) Log::removeSink(m_countSink);
+    return ok;
 }
 
 int runHeadless(GameSession& session) {
@@ -171,13 +174,13 @@ int runHeadless(GameSession& session) {
         if (!o.frames && world.clock().realTime() + dt * 0.5 >= limit) break;
         session.frame(dt);
     }
-    int exitCode = finishScript(session);
+    int exitCode = session.finishScript();
     std::string summary = fmt::format(
         "twindays headless: scene '{}', {} frames, {:.3f} s run time, {:.3f} s game time, "
         "{} scene loads, {} log lines, {} content errors",
         world.sceneName(), session.framesRun(), world.clock().realTime(), world.clock().time(),
         world.loadCount(), session.logLines(), Log::contentErrorCount());
-    session.finish();
+    if (!session.finish(exitCode) && exitCode == 0) exitCode = 1;
     std::printf("%s\n", summary.c_str());
     return exitCode;
 }

@@ -14,9 +14,11 @@
 
 namespace td::app {
 
+struct GameServices;
+
 class GameSession {
 public:
-    GameSession() = default;
+    GameSession();
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
@@ -26,8 +28,12 @@ public:
     bool start(const Options& options, std::string& error, int& exitCode);
     // Steps one frame of dt seconds (before the time scale).
     void frame(double dt);
-    // Syncs the store and closes the log.
-    void finish();
+    // The scenario script's verdict at the end of a run: its exit code (lines not reached
+    // fail); 0 without a script.
+    int finishScript();
+    // Writes the run report (--report), syncs the store and closes the log. Safe to call twice.
+    // False when the report could not be written (the reason is printed).
+    bool finish(int exitCode = 0);
 
     World& world() { return m_world; }
     ContentLibrary& content() { return m_content; }
@@ -39,6 +45,7 @@ public:
 
 private:
     Options m_options;
+    std::unique_ptr<GameServices> m_services;
     ContentLibrary m_content;
     Store m_store;
     World m_world;

@@ -67,3 +67,23 @@ TEST(HeadlessRun, BadFlagsExitWithTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessRun, ReportNamesScenesFramesAndProgress) {
+    fs::path dir = tempDir();
+    fs::path report = dir / "report.json";
+    ASSERT_EQ(run("--headless --frames 30 --save " + (dir / "s.sqlite").string() + " --report " +
+                  report.string()),
+              0);
+    std::string text = slurp(report);
+    EXPECT_NE(text.find("\"scenes\": [\n    \"MainMenu\"\n  ]"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"frames\": 30"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"ShowRateDialog\": 2"), std::string::npos) << text;  // first opening
+    EXPECT_EQ(run("--headless --frames 1 --save " + (dir / "s.sqlite").string() +
+                  " --report /nonexistent-dir/r.json"),
+              1);  // the run went, but a report that cannot be written is a failure
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The walking player's mover: the CapsuleCollider on the same object walks over the ground
 // under a two-axis input, with gravity, steps and sliding along walls. It is kinematic: it
-// pushes rigid bodies, nothing pushes it, and it enters zones like any moving collider.
+// stops at walls and rigid bodies alike and pushes nothing; something that moves into it puts
+// it just outside. It enters zones like any moving collider.
 //
 // Input: axes in [-1, 1] (x right, y forward; a longer vector is cut to length 1), turned by
 // the camera: forward is the camera's forward flattened onto the ground, right is

@@ -782,7 +782,8 @@ void PhysicsWorld::Impl::updateWheels(VehicleRec& vr) {
         w->setPosition(toVec(info.m_worldTransform.getOrigin()));
         w->setRotation(r * vr.wheels[static_cast<std::size_t>(i)].localRotation);
     }
-    const float speed = static_cast<float>(vr.vehicle->getCurrentSpeedKmHour()) / 3.6f;
+    // A kinematic (parked) vehicle stands: its drive is out of the world and reads 0.
+    const float speed = vr.inWorld ? static_cast<float>(vr.vehicle->getCurrentSpeedKmHour()) / 3.6f : 0.0f;
     d.setMeasuredSpeed(speed);
     if (!d.speedKey.empty()) {
         float shown = std::round(speed * 100.0f) / 100.0f;

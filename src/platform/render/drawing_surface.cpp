@@ -77,4 +77,6 @@ void DrawingSurface::windowSize(int& width, int& height) const {
 
 void DrawingSurface::swap() { SDL_GL_SwapWindow(m_window); }
 
+bool DrawingSurface::makeCurrent() { return SDL_GL_MakeCurrent(m_window, m_context) == 0; }
+
 }  // namespace td::render

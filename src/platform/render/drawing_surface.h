@@ -34,6 +34,8 @@ public:
     // The window's size in screen coordinates (the units of SDL's mouse events).
     void windowSize(int& width, int& height) const;
     void swap();
+    // Makes this surface's context the current one (after another surface was opened).
+    bool makeCurrent();
     // True when the driver took the request for a swap interval of 1.
     bool vsync() const { return m_vsync; }
     // The GL implementation, as the driver names it ("llvmpipe (LLVM 15.0.6, 256 bits)").

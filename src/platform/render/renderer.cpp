@@ -148,7 +148,7 @@ struct Renderer::Impl {
     std::unordered_map<std::string, GLuint> textures;
     GLuint cloudTexture = 0;
     GLuint shadowFbo = 0, shadowDepth = 0;
-    bool shadowMapEmpty = false;  // cleared and not drawn into since
+    bool shadowMapEmpty = true;  // cleared and not drawn into since (or not made yet)
     GLuint instanceBuffer = 0;
     GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
     GLsizei skyIndexCount = 0;
@@ -871,7 +871,10 @@ void Renderer::Impl::addQuadTriangles(const UiQuad& q) {
         Vec2 uv{q.uv.x + (q.uv.z - q.uv.x) * l.x, q.uv.w + (q.uv.y - q.uv.w) * l.y};
         uiVertices.insert(uiVertices.end(),
                           {p.x, p.y, uv.x, uv.y, l.x, l.y, q.sizePx.x, q.sizePx.y, q.colour.x,
-                           q.colour.y, q.colour.z, q.colour.w, q.radiusPx, q.softness, q.shade});
+                           q.colour.y, q.colour.z, q.colour.w,
+                           q.kind == render::ShapeKind::Distance ? (q.coverage ? 1.0f : 0.0f)
+                                                                 : q.radiusPx,
+                           q.softness, q.shade});
     };
     // Appends a convex polygon (in L) drawn with the program of `kind`.
     auto piece = [&](render::ShapeKind kind, const Vec2* poly, int n) {
@@ -943,6 +946,12 @@ void Renderer::Impl::addQuadTriangles(const UiQuad& q) {
 void Renderer::Impl::prepareInterface(World& world) {
     quads.clear();
     layout.build(world, Vec2(width, height), quads);
+    if (atlas.overflowed()) {
+        // Full of glyphs of sizes no longer drawn: start the atlas afresh and lay out again.
+        atlas.clear();
+        quads.clear();
+        layout.build(world, Vec2(width, height), quads);
+    }
     if (overlay.shown) {
         // A line of figures at the top left while the debug overlay is on.
         render::CanvasSpace space = render::canvasSpaceFor(Vec2(width, height));
@@ -958,13 +967,14 @@ void Renderer::Impl::prepareInterface(World& world) {
         quads.push_back(back);
         if (atlas.hasFont(render::FontFace::Regular)) {
             render::TextBlock b = render::layoutText(atlas, render::FontFace::Regular, text, 30,
-                                                     "left", rect);
+                                                     "left", rect, space.scale);
             for (const auto& g : b.glyphs) {
                 UiQuad q;
                 Vec2 p[4] = {{g.min.x, g.min.y}, {g.max.x, g.min.y}, {g.max.x, g.max.y},
                              {g.min.x, g.max.y}};
                 for (int i = 0; i < 4; ++i) q.corner[i] = p[i] * space.scale;
                 q.kind = render::ShapeKind::Distance;
+                q.coverage = true;
                 q.uv = g.uv;
                 q.colour = {1, 1, 0.6f, 1};
                 quads.push_back(q);

@@ -233,7 +233,8 @@ void main() {
 // (plain, round-cornered, distance-field glyphs and shapes), so that a plain panel costs no
 // more than a colour; fills are cut out of the geometry on the CPU.
 // Attributes: position (pixels), atlas uv, local position in the element (0..1), the element's
-// size in pixels, colour, and extra: corner radius (pixels), edge softness, shade.
+// size in pixels, colour, and extra: corner radius in pixels (distance quads: 1 when the atlas
+// holds a glyph's coverage rather than a distance), edge softness, shade.
 inline constexpr const char* kInterfaceVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
@@ -291,7 +292,8 @@ out vec4 o_colour;
 void main() {
     float d = texture(u_atlas, v_uv).r;
     float w = max(fwidth(d) * 0.7, 0.004) + v_extra.y;
-    o_colour = vec4(v_colour.rgb, v_colour.a * smoothstep(0.5 - w, 0.5 + w, d));
+    float a = mix(smoothstep(0.5 - w, 0.5 + w, d), d, v_extra.x);
+    o_colour = vec4(v_colour.rgb, v_colour.a * a);
 }
 )";
 

@@ -68,19 +68,19 @@ std::u32string decodeUtf8(std::string_view s) {
     return out;
 }
 
-// Width of a run of code points, baking pixels.
-float runWidth(UiAtlas& atlas, FontFace face, const std::u32string& s) {
+// Width of a run of code points, pixels of glyph size `size`.
+float runWidth(UiAtlas& atlas, FontFace face, const std::u32string& s, int size) {
     float w = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (i > 0) w += atlas.kerning(face, s[i - 1], s[i]);
-        w += atlas.glyph(face, s[i]).advance;
+        if (i > 0) w += atlas.kerning(face, s[i - 1], s[i], static_cast<float>(size));
+        w += atlas.glyph(face, s[i], size).advance;
     }
     return w;
 }
 
-// Greedy wrapping of one paragraph at spaces to maxWidth (baking pixels).
+// Greedy wrapping of one paragraph at spaces to maxWidth (pixels of glyph size `size`).
 void wrapParagraph(UiAtlas& atlas, FontFace face, const std::u32string& para, float maxWidth,
-                   std::vector<std::u32string>& lines) {
+                   int size, std::vector<std::u32string>& lines) {
     std::vector<std::u32string> words;
     std::u32string word;
     for (char32_t c : para) {
@@ -103,7 +103,7 @@ void wrapParagraph(UiAtlas& atlas, FontFace face, const std::u32string& para, fl
             continue;
         }
         std::u32string candidate = line + U' ' + w;
-        if (runWidth(atlas, face, candidate) <= maxWidth) {
+        if (runWidth(atlas, face, candidate, size) <= maxWidth) {
             line = std::move(candidate);
         } else {
             lines.push_back(std::move(line));
@@ -124,34 +124,40 @@ CanvasSpace canvasSpaceFor(Vec2 screen) {
 }
 
 TextBlock layoutText(UiAtlas& atlas, FontFace face, std::string_view text, float fontSize,
-                     std::string_view align, const Vec4& rect) {
+                     std::string_view align, const Vec4& rect, float pixelsPerUnit) {
     TextBlock block;
-    if (fontSize <= 0) return block;
+    if (fontSize <= 0 || pixelsPerUnit <= 0) return block;
     std::u32string all = decodeUtf8(text);
     std::vector<std::u32string> paragraphs(1);
     for (char32_t c : all) {
         if (c == U'\n') paragraphs.emplace_back();
         else if (c != U'\r') paragraphs.back().push_back(c == U'\t' ? U' ' : c);
     }
-    FontMetrics m = atlas.metrics(face);
-    const float lineUnits = m.ascent - m.descent + m.lineGap;  // baking pixels
-    const float boxUnits = m.ascent - m.descent;
 
+    // Glyphs are measured and drawn at the size step nearest to the size on screen; k turns
+    // their pixels into canvas units.
     float size = fontSize;
+    int px = 1;
+    float k = 1;
+    FontMetrics m;
     std::vector<std::u32string> lines;
     std::vector<float> widths;
+    auto lineHeight = [&] { return (m.ascent - m.descent + m.lineGap) * k; };
+    auto boxHeight = [&] { return (m.ascent - m.descent) * k; };
     for (int attempt = 0; attempt < 6; ++attempt) {
-        float k = size / UiAtlas::kBakeEm;
+        px = UiAtlas::glyphSize(size * pixelsPerUnit);
+        k = size / static_cast<float>(px);
+        m = atlas.metrics(face, static_cast<float>(px));
         lines.clear();
         float maxWidth = rect.z > 0 ? rect.z / k : 1e9f;
-        for (const std::u32string& p : paragraphs) wrapParagraph(atlas, face, p, maxWidth, lines);
+        for (const std::u32string& p : paragraphs) wrapParagraph(atlas, face, p, maxWidth, px, lines);
         widths.clear();
         float widest = 0;
         for (const std::u32string& l : lines) {
-            widths.push_back(runWidth(atlas, face, l) * k);
+            widths.push_back(runWidth(atlas, face, l, px) * k);
             widest = std::max(widest, widths.back());
         }
-        float height = ((lines.size() - 1) * lineUnits + boxUnits) * k;
+        float height = (lines.size() - 1) * lineHeight() + boxHeight();
         float fit = 1;
         if (rect.z > 0 && widest > rect.z) fit = std::min(fit, rect.z / widest);
         if (rect.w > 0 && height > rect.w) fit = std::min(fit, rect.w / height);
@@ -159,20 +165,19 @@ TextBlock layoutText(UiAtlas& atlas, FontFace face, std::string_view text, float
         size = std::max(fontSize * 0.5f, size * std::max(fit, 0.8f) * 0.99f);
     }
 
-    float k = size / UiAtlas::kBakeEm;
     block.fontSize = size;
     block.lines = static_cast<int>(lines.size());
-    float blockHeight = ((lines.size() - 1) * lineUnits + boxUnits) * k;
+    float blockHeight = (lines.size() - 1) * lineHeight() + boxHeight();
     float top = rect.y + rect.w - (rect.w - blockHeight) * 0.5f;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        float baseline = top - m.ascent * k - static_cast<float>(i) * lineUnits * k;
+        float baseline = top - m.ascent * k - static_cast<float>(i) * lineHeight();
         float x = rect.x;
         if (align == "center") x = rect.x + (rect.z - widths[i]) * 0.5f;
         else if (align == "right") x = rect.x + rect.z - widths[i];
         const std::u32string& line = lines[i];
         for (std::size_t j = 0; j < line.size(); ++j) {
-            if (j > 0) x += atlas.kerning(face, line[j - 1], line[j]) * k;
-            GlyphInfo g = atlas.glyph(face, line[j]);
+            if (j > 0) x += atlas.kerning(face, line[j - 1], line[j], static_cast<float>(px)) * k;
+            GlyphInfo g = atlas.glyph(face, line[j], px);
             if (g.hasImage) {
                 Vec2 min{x + g.offset.x * k, baseline - (g.offset.y + g.size.y) * k};
                 Vec2 max{x + (g.offset.x + g.size.x) * k, baseline - g.offset.y * k};
@@ -309,7 +314,8 @@ void UiLayout::addLabel(SceneObject& o, const Frame& f, std::vector<UiQuad>& out
     FontFace face = label->bold ? FontFace::Bold : FontFace::Regular;
     if (!m_atlas.hasFont(face)) face = label->bold ? FontFace::Regular : FontFace::Bold;
     if (!m_atlas.hasFont(face)) return;
-    TextBlock block = layoutText(m_atlas, face, label->text, label->fontSize, label->align, f.rect);
+    TextBlock block = layoutText(m_atlas, face, label->text, label->fontSize, label->align, f.rect,
+                                 m_space.scale * f.unitScale);
     const float px = m_space.scale;
     Vec4 colour = toVec4(label->colour);
     auto emit = [&](Vec2 offset, Vec4 c, float softness) {
@@ -318,6 +324,7 @@ void UiLayout::addLabel(SceneObject& o, const Frame& f, std::vector<UiQuad>& out
             Vec2 p[4] = {{g.min.x, g.min.y}, {g.max.x, g.min.y}, {g.max.x, g.max.y}, {g.min.x, g.max.y}};
             for (int i = 0; i < 4; ++i) q.corner[i] = f.toCanvas.apply(p[i] + offset) * px;
             q.kind = ShapeKind::Distance;
+            q.coverage = true;
             q.uv = g.uv;
             q.colour = c;
             q.softness = softness;
@@ -329,7 +336,7 @@ void UiLayout::addLabel(SceneObject& o, const Frame& f, std::vector<UiQuad>& out
     float luminance = 0.3f * colour.x + 0.59f * colour.y + 0.11f * colour.z;
     if (luminance > 0.6f) {
         float d = block.fontSize * 0.045f;
-        emit({d * 0.6f, -d}, {0, 0, 0, 0.45f * colour.w}, 0.12f);
+        emit({d * 0.6f, -d}, {0, 0, 0, 0.4f * colour.w}, 0);
     }
     emit({0, 0}, colour, 0);
 }

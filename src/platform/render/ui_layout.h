@@ -55,6 +55,7 @@ struct UiQuad {
     // Distance quads: the side of a centred square (a fraction of the quad) that lies wholly
     // inside the shape, so that it can be drawn as plain colour; 0 when not known.
     float solidCore = 0;
+    bool coverage = false;  // Distance quads: the atlas holds coverage (glyphs), not distance
     const SceneObject* source = nullptr;  // the object it was made for
 };
 
@@ -71,9 +72,10 @@ struct TextBlock {
 
 // Lays text out in rect (x, y, w, h): wrapped at spaces to the width, lines centred
 // vertically, aligned left, centre or right; shrunk (to half the size at most) when it would
-// not fit. Text is UTF-8; '\n' breaks a line.
+// not fit. Text is UTF-8; '\n' breaks a line. pixelsPerUnit: the screen pixels of one canvas
+// unit there, which picks the glyphs' size.
 TextBlock layoutText(UiAtlas& atlas, FontFace face, std::string_view text, float fontSize,
-                     std::string_view align, const Vec4& rect);
+                     std::string_view align, const Vec4& rect, float pixelsPerUnit);
 
 class UiLayout {
 public:

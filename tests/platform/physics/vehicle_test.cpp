@@ -2,6 +2,7 @@
 // the wheels follow and spin, and the speed reaches the saved progress as "BusSpeed".
 #include "physics_fixture.h"
 
+#include "platform/physics/rigid_body.h"
 #include "platform/physics/vehicle_drive.h"
 #include "platform/store/store.h"
 
@@ -92,6 +93,23 @@ TEST_F(Vehicle, TurnsTheWayTheSteeringValueSays) {
         physics.reset();
         tw.reset();
     }
+}
+
+TEST_F(Vehicle, ParkedByTheKinematicSwitchItStandsAndItsSpeedReadsZero) {
+    load(kBus);
+    step(30);
+    drive().SetThrottleInput(1);
+    step(60);
+    ASSERT_GT(tw->store().getFloat("BusSpeed", 0), 1.0f);
+    // As trailer parking does: snap the vehicle to the bay, then freeze it.
+    obj("Bus").setLocalPosition({10, 1, 0});
+    obj("Bus").find<RigidBody>()->setKinematic(true);
+    step(2);
+    EXPECT_EQ(drive().speed(), 0.0f);
+    EXPECT_EQ(tw->store().getFloat("BusSpeed", -1), 0.0f);
+    step(60);
+    EXPECT_EQ(obj("Bus").position(), Vec3(10, 1, 0));
+    EXPECT_NEAR(obj("Bus/FL").position().x, 10 - 0.9f, 1e-3f);  // the wheels came along
 }
 
 TEST_F(Vehicle, ADriveWithoutARigidBodyIsAContentError) {

@@ -1,0 +1,358 @@
+// Drawn frames, read back offscreen: a frame is not blank, and its sky, a button and the
+// countdown label are where the scene puts them; the camera's frame (+x right, +z into the
+// screen), which camera draws, shadows, fills, the texture offset, the debug overlay, and the
+// two skies of the game looking different.
+#include "gl_fixture.h"
+
+#include "platform/content/content_library.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/ui_components.h"
+#include "support/test_world.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace td;
+using td::test::Picture;
+using td::test::Rgb;
+
+namespace {
+
+constexpr int kW = 640, kH = 360;
+// One canvas unit in pixels on a 640x360 picture.
+constexpr float kUnit = kH / 1080.0f;
+
+const char* kMaterials = R"({ "materials": [
+  { "name": "Test Sky", "kind": "sky", "skyTop": "#1a4de6", "skyHorizon": "#e6e6cc",
+    "skyGround": "#4d3f33", "sunSize": 0, "clouds": 0 },
+  { "name": "Checks", "kind": "surface", "colour": "#ffffff", "texture": "checker" }
+] })";
+
+// The level's look in small: a sky, a red box to the right and up, the countdown on a dark
+// panel at the top, the pause button at the top right.
+const char* kScene = R"({
+  "settings": { "sky": "Test Sky", "clearColour": "#102030", "ambient": [0.6, 0.6, 0.6],
+                "sunDirection": [0, -1, 0.3] },
+  "objects": [
+    { "name": "Main Camera", "tag": "MainCamera", "components": [ { "class": "Camera", "fieldOfView": 60 } ] },
+    { "name": "RedBox", "position": [3, 1.5, 10],
+      "components": [ { "class": "MeshRenderer", "mesh": "box", "colour": [0.9, 0.1, 0.1] } ] },
+    { "name": "Canvas", "components": [ { "class": "Canvas" } ], "children": [
+      { "name": "TimerPanel", "components": [
+          { "class": "UiRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+            "anchoredPosition": [0, -20], "size": [300, 110] },
+          { "class": "Image", "shape": "rect", "colour": [0.1, 0.1, 0.1] } ], "children": [
+        { "name": "Countdown", "components": [
+            { "class": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0] },
+            { "class": "TextLabel", "text": "1:59", "fontSize": 80, "bold": true, "colour": [1, 1, 1] } ] } ] },
+      { "name": "Pause", "components": [
+          { "class": "UiRect", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+            "anchoredPosition": [-30, -30], "size": [130, 130] },
+          { "class": "Image", "shape": "rect", "colour": [1, 0.5, 0] },
+          { "class": "Button", "pressedColour": [0.5, 0.5, 0.5] } ] }
+    ] }
+  ]
+})";
+
+// Pixels (left, top, width, height) of a rectangle given in canvas units from the bottom left.
+struct Box {
+    int x, y, w, h;
+};
+Box toPixels(float cx, float cy, float cw, float ch) {
+    return {static_cast<int>(std::lround(cx * kUnit)),
+            static_cast<int>(std::lround(kH - (cy + ch) * kUnit)),
+            static_cast<int>(std::lround(cw * kUnit)), static_cast<int>(std::lround(ch * kUnit))};
+}
+
+bool isRed(const Rgb& c) { return c.r > 120 && c.g < 70 && c.b < 70; }
+bool isWhite(const Rgb& c) { return c.r > 215 && c.g > 215 && c.b > 215; }
+
+class DrawnFrame : public ::testing::Test {
+protected:
+    DrawnFrame() : tw(([this] {
+                          content.addMaterials("test", kMaterials);
+                          content.addScene("Level", kScene);
+                          return content.dir();
+                      })()),
+                   drawer(kW, kH) {
+        EXPECT_TRUE(tw.load("Level"));
+        drawer.attach(tw.world());
+    }
+    Picture draw() { return drawer.draw(tw.world()); }
+    SceneObject& find(const char* name) {
+        SceneObject* o = tw.world().findByName(name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+
+    td::test::LogCapture log;
+    td::test::ContentFixture content;
+    td::test::TestWorld tw;
+    td::test::Drawer drawer;
+};
+
+TEST_F(DrawnFrame, IsNotBlank) {
+    Picture p = draw();
+    EXPECT_GT(p.distinctColours(), 50);
+    EXPECT_GT(drawer.renderer().stats().meshesDrawn, 0);
+}
+
+TEST_F(DrawnFrame, TheSkyFillsTheTopAndTheGroundColourTheBottom) {
+    Picture p = draw();
+    // High in the left of the picture (away from the interface): the sky, well above the
+    // horizon, bluer than its horizon colour and nothing like the clear colour.
+    Rgb high = p.mean(20, 10, 120, 30);
+    EXPECT_GT(high.b, high.r + 60) << high.r << "," << high.g << "," << high.b;
+    EXPECT_FALSE(td::test::near(high, {0x10, 0x20, 0x30}, 20));
+    // At the horizon (the middle row) the light horizon colour.
+    Rgb horizon = p.mean(20, kH / 2 - 2, 120, 4);
+    EXPECT_TRUE(td::test::near(horizon, {0xe6, 0xe6, 0xcc}, 40))
+        << horizon.r << "," << horizon.g << "," << horizon.b;
+    // Low down: the sky's ground colour.
+    Rgb low = p.mean(20, kH - 40, 120, 30);
+    EXPECT_TRUE(td::test::near(low, {0x4d, 0x3f, 0x33}, 30)) << low.r << "," << low.g << "," << low.b;
+}
+
+TEST_F(DrawnFrame, WithoutASkyTheClearColourShows) {
+    tw.world().sceneSettings().sky = nullptr;
+    Picture p = draw();
+    EXPECT_TRUE(td::test::near(p.mean(20, 10, 120, 30), {0x10, 0x20, 0x30}, 2));
+}
+
+TEST_F(DrawnFrame, ThePauseButtonIsAtTheTopRightAndLooksPressedWhileHeld) {
+    Picture p = draw();
+    // 30 units in from the top right corner, 130 units square.
+    Box b = toPixels(kW / kUnit - 160, 1080 - 160, 130, 130);
+    const Rgb orange{255, 128, 0};
+    EXPECT_TRUE(td::test::near(p.mean(b.x + 4, b.y + 4, b.w - 8, b.h - 8), orange, 3));
+    // Just outside it: not the button.
+    EXPECT_FALSE(td::test::near(p.at(b.x - 4, b.y + b.h / 2), orange, 40));
+    EXPECT_FALSE(td::test::near(p.at(b.x + b.w / 2, b.y + b.h + 4), orange, 40));
+
+    find("Pause").find<Button>()->held = true;
+    Picture held = draw();
+    EXPECT_TRUE(td::test::near(held.at(b.x + b.w / 2, b.y + b.h / 2), {128, 64, 0}, 3));
+}
+
+TEST_F(DrawnFrame, TheCountdownIsDrawnInsideItsPanelAtTheTop) {
+    Picture p = draw();
+    Box panel = toPixels(960 - 150, 1080 - 20 - 110, 300, 110);
+    int white = p.count(panel.x, panel.y, panel.w, panel.h, isWhite);
+    int dark = p.count(panel.x, panel.y, panel.w, panel.h,
+                       [](const Rgb& c) { return td::test::near(c, {26, 26, 26}, 6); });
+    EXPECT_GT(white, 200) << "the digits";
+    EXPECT_GT(dark, white) << "on the panel";
+    // The digits are centred in the panel: as many white pixels left of its middle as right.
+    int left = p.count(panel.x, panel.y, panel.w / 2, panel.h, isWhite);
+    EXPECT_NEAR(left, white - left, white * 0.25);
+    // Nothing white around the panel.
+    EXPECT_EQ(p.count(panel.x - 20, panel.y + panel.h + 2, panel.w + 40, 20, isWhite), 0);
+
+    find("Countdown").find<TextLabel>()->text = "";
+    Picture empty = draw();
+    EXPECT_EQ(empty.count(panel.x, panel.y, panel.w, panel.h, isWhite), 0);
+}
+
+TEST_F(DrawnFrame, PlusXIsRightAndPlusYIsUpOnScreen) {
+    Picture p = draw();
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (isRed(p.at(x, y))) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    ASSERT_GT(n, 100) << "the red box is in view";
+    // Where a left-handed perspective camera puts (3, 1.5, 10).
+    float f = 1 / std::tan(glm::radians(30.0f));
+    float ex = (1 + 3 / 10.0f * f / (static_cast<float>(kW) / kH)) / 2 * kW;
+    float ey = (1 - 1.5f / 10.0f * f) / 2 * kH;
+    EXPECT_NEAR(static_cast<float>(sx) / n, ex, 6);
+    EXPECT_NEAR(static_cast<float>(sy) / n, ey, 6);
+}
+
+TEST_F(DrawnFrame, WhatIsOutOfViewIsLeftOut) {
+    SceneObject& behind = tw.world().createObject("Behind");
+    behind.setLocalPosition({0, 0, -10});
+    behind.add<MeshRenderer>()->mesh = "sphere";
+    draw();
+    EXPECT_EQ(drawer.renderer().stats().meshesSeen, 2);
+    EXPECT_EQ(drawer.renderer().stats().meshesDrawn, 1);
+}
+
+TEST_F(DrawnFrame, AnEnabledCameraOfHigherDepthTakesOverTheScreen) {
+    SceneObject& crash = tw.world().createObject("CrashCamera");
+    crash.setLocalPosition({3, 1.5f, 7});  // right in front of the red box
+    auto* cam = crash.add<Camera>();
+    cam->depth = 1;
+    Picture close = draw();
+    int centreRed = close.count(kW / 2 - 20, kH / 2 - 20, 40, 40, isRed);
+    EXPECT_EQ(centreRed, 1600) << "the box fills the middle";
+    cam->enabled = false;
+    Picture back = draw();
+    EXPECT_EQ(back.count(kW / 2 - 20, kH / 2 - 20, 40, 40, isRed), 0);
+}
+
+TEST_F(DrawnFrame, AnOpaqueFullScreenInterfaceHidesTheScene) {
+    SceneObject& canvas = find("Canvas");
+    SceneObject& cover = tw.world().createObject("Cover", &canvas);
+    auto* r = cover.add<UiRect>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->size = {0, 0};
+    cover.add<Image>()->colour = {0.4f, 0.2f, 0.6f, 1};
+    Picture p = draw();
+    EXPECT_EQ(p.count(0, 0, kW, kH, [](const Rgb& c) { return td::test::near(c, {102, 51, 153}, 1); }),
+              kW * kH);
+    EXPECT_EQ(drawer.renderer().stats().meshesDrawn, 0) << "the scene under it is not drawn";
+}
+
+TEST_F(DrawnFrame, AHorizontalFillShowsItsLeftPartOnly) {
+    SceneObject& canvas = find("Canvas");
+    SceneObject& bar = tw.world().createObject("Bar", &canvas);
+    auto* r = bar.add<UiRect>();
+    r->size = {800, 100};
+    auto* img = bar.add<Image>();
+    img->colour = {0, 1, 0, 1};
+    img->fillMethod = "horizontal";
+    img->fillAmount = 0.25f;
+    Picture p = draw();
+    Box b = toPixels(960 - 400, 540 - 50, 800, 100);
+    auto green = [](const Rgb& c) { return c.g > 240 && c.r < 10 && c.b < 10; };
+    int filled = p.count(b.x, b.y, b.w, b.h, green);
+    EXPECT_NEAR(filled, b.w * b.h / 4, b.h * 2);
+    EXPECT_EQ(p.count(b.x, b.y, b.w / 4 - 2, b.h, green), (b.w / 4 - 2) * b.h);
+    EXPECT_EQ(p.count(b.x + b.w / 4 + 2, b.y, b.w - b.w / 4 - 2, b.h, green), 0);
+}
+
+TEST_F(DrawnFrame, TheSunCastsShadows) {
+    World& w = tw.world();
+    w.sceneSettings().sky = nullptr;
+    w.sceneSettings().sunDirection = {0, -1, 0};
+    w.sceneSettings().sunIntensity = 1;
+    find("RedBox").setActive(false);
+    SceneObject& cam = find("Main Camera");
+    cam.setLocalPosition({0, 10, 0});
+    cam.setLocalEuler({90, 0, 0});  // looking straight down
+    SceneObject& floor = w.createObject("Floor");
+    floor.setLocalScale({20, 1, 20});
+    auto* fr = floor.add<MeshRenderer>();
+    fr->mesh = "plane";
+    fr->castShadows = false;
+    SceneObject& roof = w.createObject("Roof");
+    roof.setLocalPosition({0, 3, 0});
+    roof.setLocalScale({1, 0.2f, 1});
+    roof.add<MeshRenderer>()->mesh = "box";
+    // The roof hides its own shadow from a camera straight above: move the camera aside.
+    cam.setLocalPosition({2.5f, 10, 0});
+    Picture p = draw();
+    // The floor straight under the roof (left of centre on screen) is in shadow; the floor
+    // beyond it is lit.
+    float f = 1 / std::tan(glm::radians(30.0f));
+    auto screenX = [&](float worldX) {
+        return static_cast<int>((1 + (worldX - 2.5f) / 10.0f * f / (static_cast<float>(kW) / kH)) / 2 * kW);
+    };
+    // Just beyond the roof's edge seen from above, its shadow lies on the floor (the roof is
+    // nearer the camera, so it covers less of the floor than its shadow does... the shadow is
+    // under it; look at the floor between x = 0.6 and 0.9 is covered by the roof's image
+    // only at the top of the roof). Compare the floor under the roof's middle, seen past its
+    // edge, with open floor.
+    Rgb shadowed = p.at(screenX(-0.35f), kH / 2 + 30);
+    Rgb lit = p.at(screenX(4.0f), kH / 2 + 30);
+    EXPECT_GT(lit.r, shadowed.r + 40) << "lit " << lit.r << " shadowed " << shadowed.r;
+}
+
+TEST_F(DrawnFrame, ScrollingTheTextureOffsetMovesThePattern) {
+    World& w = tw.world();
+    find("RedBox").setActive(false);
+    const Material* checks = tw.content().findMaterial("Checks");
+    ASSERT_NE(checks, nullptr);
+    SceneObject& wall = w.createObject("Wall");
+    wall.setLocalPosition({0, 0, 4});
+    wall.setLocalScale({8, 8, 1});
+    auto* mr = wall.add<MeshRenderer>();
+    mr->mesh = "quad";
+    mr->material = checks;
+    mr->unlit = true;
+    Picture a = draw();
+    checks->textureOffset = {1 / 16.0f, 0};  // half a square of the 8 x 8 checks
+    Picture b = draw();
+    checks->textureOffset = {1 / 8.0f, 0};   // a whole square: light and dark swap
+    Picture c = draw();
+    checks->textureOffset = {0, 0};
+    int changedHalf = 0, changedWhole = 0, total = 0;
+    for (int y = kH / 2 - 40; y < kH / 2 + 40; y += 4)
+        for (int x = kW / 2 - 40; x < kW / 2 + 40; x += 4) {
+            ++total;
+            if (std::abs(a.at(x, y).r - b.at(x, y).r) > 30) ++changedHalf;
+            if (std::abs(a.at(x, y).r - c.at(x, y).r) > 30) ++changedWhole;
+        }
+    EXPECT_GT(changedHalf, total / 4);
+    EXPECT_LT(changedHalf, total * 3 / 4);
+    EXPECT_GT(changedWhole, total * 3 / 4);
+}
+
+TEST_F(DrawnFrame, F3ShowsTheDebugOverlayOfLinesAndBoxes) {
+    World& w = tw.world();
+    DebugOverlay* overlay = w.service<DebugOverlay>();
+    ASSERT_NE(overlay, nullptr);
+    auto magenta = [](const Rgb& c) { return c.r > 240 && c.g < 20 && c.b > 240; };
+    auto fill = [&] {
+        overlay->view.line({-3, 0, 6}, {3, 0, 6}, {1, 0, 1, 1});
+        overlay->view.boxes.push_back({{3, 1.5f, 10}, {0.5f, 0.5f, 0.5f}, Quat(1, 0, 0, 0), {1, 0, 1, 1}});
+    };
+    fill();
+    EXPECT_EQ(draw().count(0, 0, kW, kH, magenta), 0) << "hidden until F3";
+    w.input().setKey(Key::F3, true);
+    drawer.renderer().readInput(w);
+    EXPECT_TRUE(overlay->shown);
+    fill();
+    Picture shown = draw();
+    EXPECT_GT(shown.count(0, kH / 2 - 3, kW, 6, magenta), kW / 3) << "the line across the middle";
+    EXPECT_GT(shown.count(kW / 2, 0, kW / 2, kH / 2, magenta), 40) << "the box's edges";
+    EXPECT_TRUE(overlay->view.lines.empty()) << "cleared after drawing";
+}
+
+TEST_F(DrawnFrame, AnUnknownMeshIsAContentErrorNamingTheObject) {
+    log.expectContentError("Odd: MeshRenderer names an unknown mesh 'teapot'");
+    SceneObject& odd = tw.world().createObject("Odd");
+    odd.setLocalPosition({0, 0, 5});
+    odd.add<MeshRenderer>()->mesh = "teapot";
+    draw();
+    draw();
+    EXPECT_EQ(log.contentErrors().size(), 1u);
+}
+
+// The two skies of the game, from the content: the level set-up picks one per level.
+TEST(GameSkies, TheTwoSkiesLookDifferent) {
+    ContentLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.open(findContentDir("", ""), error)) << error;
+    const Material* a = library.findMaterial("SkyboxProcedural 1");
+    const Material* b = library.findMaterial("Sunny2 Skybox 1");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    World world;
+    SceneObject& cam = world.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.setLocalEuler({-20, 0, 0});  // looking a little up
+    cam.add<Camera>();
+    td::test::Drawer drawer(kW, kH);
+    drawer.attach(world);
+    world.sceneSettings().sky = a;
+    Picture pa = drawer.draw(world);
+    world.sceneSettings().sky = b;
+    Picture pb = drawer.draw(world);
+    Rgb ma = pa.mean(0, 0, kW, kH), mb = pb.mean(0, 0, kW, kH);
+    int difference = std::abs(ma.r - mb.r) + std::abs(ma.g - mb.g) + std::abs(ma.b - mb.b);
+    EXPECT_GT(difference, 40) << "means " << ma.r << "," << ma.g << "," << ma.b << " and " << mb.r
+                              << "," << mb.g << "," << mb.b;
+    EXPECT_GT(pa.distinctColours(), 100) << "a gradient, not a flat colour";
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Meshes made in code: their sizes as documented, their winding (the renderer culls faces by
+// it), closed meshes enclosing their volume, and the bounding radius used for culling.
+#include "platform/render/mesh_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace td;
+using namespace td::render;
+
+namespace {
+
+struct MeshCase {
+    const char* name;
+    Vec3 extent;    // size of the bounding box, world units
+    float volume;   // of a closed mesh; 0 for an open one
+};
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+const MeshCase kMeshes[] = {
+    {"box", {1, 1, 1}, 1.0f},
+    {"sphere", {1, 1, 1}, kPi / 6},
+    {"capsule", {1, 2, 1}, kPi * 0.25f * 1 + kPi / 6},
+    {"cylinder", {1, 2, 1}, kPi * 0.25f * 2},
+    {"cone", {1, 1, 1}, kPi * 0.25f / 3},
+    {"torus", {1, 0.2f, 1}, 2 * kPi * kPi * 0.4f * 0.01f},
+    {"plane", {1, 0, 1}, 0},
+    {"quad", {1, 1, 0}, 0},
+};
+
+class MeshShape : public ::testing::TestWithParam<MeshCase> {};
+
+TEST_P(MeshShape, HasTheDocumentedSize) {
+    MeshData m;
+    ASSERT_TRUE(makeMesh(GetParam().name, m));
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const MeshVertex& v : m.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    Vec3 size = hi - lo;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(size[i], GetParam().extent[i], 0.01f) << "axis " << i;
+    // Centred on the origin.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(lo[i] + hi[i], 0.0f, 0.01f) << "axis " << i;
+}
+
+TEST_P(MeshShape, TrianglesFaceTheirNormalsAndIndicesAreInRange) {
+    MeshData m;
+    ASSERT_TRUE(makeMesh(GetParam().name, m));
+    ASSERT_FALSE(m.indices.empty());
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+        for (int k = 0; k < 3; ++k) ASSERT_LT(m.indices[t + k], m.vertices.size());
+        const MeshVertex& a = m.vertices[m.indices[t]];
+        const MeshVertex& b = m.vertices[m.indices[t + 1]];
+        const MeshVertex& c = m.vertices[m.indices[t + 2]];
+        Vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+        ASSERT_GT(glm::length(face), 0.0f) << "degenerate triangle " << t / 3;
+        EXPECT_GT(glm::dot(face, a.normal + b.normal + c.normal), 0.0f) << "triangle " << t / 3;
+    }
+    for (const MeshVertex& v : m.vertices) EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+}
+
+TEST_P(MeshShape, ClosedMeshesEncloseTheirVolumeFacingOut) {
+    if (GetParam().volume == 0) GTEST_SKIP() << "open mesh";
+    MeshData m;
+    ASSERT_TRUE(makeMesh(GetParam().name, m));
+    // Divergence theorem: positive only when the triangles face outward.
+    float volume = 0;
+    for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+        const Vec3& a = m.vertices[m.indices[t]].position;
+        const Vec3& b = m.vertices[m.indices[t + 1]].position;
+        const Vec3& c = m.vertices[m.indices[t + 2]].position;
+        volume += glm::dot(a, glm::cross(b, c)) / 6.0f;
+    }
+    EXPECT_NEAR(volume, GetParam().volume, GetParam().volume * 0.05f);
+}
+
+TEST_P(MeshShape, BoundingRadiusEnclosesEveryVertexTightly) {
+    MeshData m;
+    ASSERT_TRUE(makeMesh(GetParam().name, m));
+    float farthest = 0;
+    for (const MeshVertex& v : m.vertices) farthest = std::max(farthest, glm::length(v.position));
+    EXPECT_FLOAT_EQ(m.boundingRadius, farthest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, MeshShape, ::testing::ValuesIn(kMeshes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MeshData, EveryNamedMeshIsMadeAndAnUnknownNameIsNot) {
+    for (std::string_view name : meshNames()) {
+        MeshData m;
+        EXPECT_TRUE(makeMesh(name, m)) << name;
+    }
+    MeshData m;
+    m.boundingRadius = 7;
+    EXPECT_FALSE(makeMesh("teapot", m));
+    EXPECT_EQ(m.boundingRadius, 7) << "left untouched";
+}
+
+}  // namespace

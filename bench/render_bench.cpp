@@ -17,7 +17,6 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_target.h"
 #include "platform/render/renderer.h"
-#include "platform/render/png.h"
 #include "platform/scene/world.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_components.h"
@@ -300,7 +299,6 @@ TD_BENCH("render") {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         report.add({"in-process: GL context to first drawn bench frame", firstMs, "ms", ""});
         double ms = bench::medianSeconds([&] { drawnFrame(world, gl); }, 60, 5) * 1e3;
-        if (getenv("TDX_DUMP")) { std::vector<std::uint8_t> px; gl.target.read(px); std::string e; render::writePng("/tmp/bench.png", kWidth, kHeight, px, e); }
         const RenderStats& st = gl.renderer.stats();
         report.add({fmt::format("drawn 1280x720 level frame, {} meshes ({} drawn, {} draw calls, "
                                 "{} triangles), LP_NUM_THREADS=2, {}",

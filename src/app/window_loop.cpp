@@ -177,12 +177,7 @@ int runScreenshots(const Options& options) {
     return result;
 }
 
-static void mark(const char* what) {
-    if (getenv("TDX_STARTUP")) fprintf(stderr, "%7.1f ms %s\n", msSinceStart(), what);
-}
-
 int runWindow(const Options& options) {
-    mark("runWindow");
     std::string error;
     if (!options.screenshotDir.empty() && !prepareShotDir(options.screenshotDir, error)) {
         std::fprintf(stderr, "twindays: %s\n", error.c_str());
@@ -195,31 +190,26 @@ int runWindow(const Options& options) {
         std::fprintf(stderr, "twindays: %s (--headless runs without a window)\n", error.c_str());
         return 1;
     }
-    mark("surface");
     Renderer renderer;
     if (!renderer.init(error)) {
         std::fprintf(stderr, "twindays: %s\n", error.c_str());
         return 1;
     }
-    mark("renderer");
     GameSession session;
     int code = 0;
     if (!session.start(options, error, code)) {
         std::fprintf(stderr, "twindays: %s\n", error.c_str());
         return code;
     }
-    mark("session");
     World& world = session.world();
     // The interface and the sound, unless the session already brought them.
     std::unique_ptr<InterfaceSystem> ui;
     if (!world.service<CanvasScreen>()) ui = installInterface(world);
     std::unique_ptr<SoundSystem> sound;
-    if (!world.service<AudioOutput>() && !getenv("TDX_NOSOUND")) sound = installSound(world);
+    if (!world.service<AudioOutput>()) sound = installSound(world);
     SoundSystem* soundSystem = dynamic_cast<SoundSystem*>(world.service<AudioOutput>());
-    mark("ui+sound");
     renderer.attach(world);
     SdlInput sdlInput;
-    mark("input");
 
     int windowW = 0, windowH = 0;
     auto updateScreen = [&] {
@@ -312,12 +302,9 @@ int runWindow(const Options& options) {
         double dt = std::min(static_cast<double>(now - last) / freq, kMaxFrameTime);
         last = now;
         if (options.fixedDt) dt = *options.fixedDt;
-        if (firstFrameMs < 0) mark("polled");
         session.frame(dt);
-        if (firstFrameMs < 0) mark("frame");
         bool end = world.quitRequested() || limitReached(session, options, dt);
         drawAndShow(end, true);
-        if (firstFrameMs < 0) { glFinish(); mark("drawn"); }
         if (firstFrameMs < 0) firstFrameMs = msSinceStart();
         if (end) break;
         if (!surface->vsync()) {

@@ -2,6 +2,8 @@
 
 #include "platform/base/log.h"
 #include "platform/input/input.h"
+#include "platform/nav/nav_system.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl.h"
 #include "platform/render/material.h"
@@ -179,6 +181,9 @@ struct Renderer::Impl {
     std::vector<float> lineVertices;
 
     bool failed = false;  // a program did not compile (logged once)
+    bool timePasses = false;
+    std::chrono::steady_clock::time_point passStart;
+    void mark(double& into);
 
     // What every surface program is told once a frame, when it is first used in the frame.
     struct FrameLight {
@@ -616,7 +621,7 @@ void Renderer::Impl::buildInstances(const Vec3& camPos, const Vec3& camForward) 
     // Nearest groups first, so that the depth test spares the work behind them; groups that
     // cast no shadow at all (floors and the ground, which lie under everything else) last.
     std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
-        if (!getenv("TDX_NEAR") && a.receiverOnly != b.receiverOnly) return b.receiverOnly;
+        if (a.receiverOnly != b.receiverOnly) return b.receiverOnly;
         return a.nearest < b.nearest;
     });
     std::sort(seeThrough.begin(), seeThrough.end(),
@@ -1048,15 +1053,6 @@ void Renderer::Impl::drawInterface() {
     uiVertices.clear();
     uiRuns.clear();
     for (const UiQuad& q : quads) addQuadTriangles(q);
-    if (getenv("TDX_UIDUMP")) {
-        for (const UiQuad& q : quads) {
-            Vec2 lo = glm::min(glm::min(q.corner[0], q.corner[1]), glm::min(q.corner[2], q.corner[3]));
-            Vec2 hi = glm::max(glm::max(q.corner[0], q.corner[1]), glm::max(q.corner[2], q.corner[3]));
-            float area = (hi.x - lo.x) * (hi.y - lo.y);
-            if (area > 20000) fprintf(stderr, "quad %s kind %d area %.0f alpha %.2f\n", q.source ? q.source->path().c_str() : "-", (int)q.kind, area, q.colour.w);
-        }
-        for (const Run& r : uiRuns) fprintf(stderr, "run kind %d opaque %d verts %zu\n", (int)r.kind, r.opaque, r.vertexCount);
-    }
     if (uiRuns.empty()) return;
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
@@ -1086,17 +1082,17 @@ void Renderer::Impl::drawInterface() {
     glBindVertexArray(0);
 }
 
-static bool kProf = getenv("TDX_PROF");
-static std::chrono::steady_clock::time_point profT;
-static void prof(const char* what) {
-    if (!kProf) return;
+// With pass timing on: waits for the drawing so far and adds the time since the last mark.
+void Renderer::Impl::mark(double& into) {
+    if (!timePasses) return;
     glFinish();
     auto now = std::chrono::steady_clock::now();
-    fprintf(stderr, "%s %.2f  ", what, std::chrono::duration<double, std::milli>(now - profT).count());
-    profT = now;
+    into += std::chrono::duration<double, std::milli>(now - passStart).count();
+    passStart = now;
 }
+
 void Renderer::Impl::drawFrame(World& world) {
-    profT = std::chrono::steady_clock::now();
+    passStart = std::chrono::steady_clock::now();
     stats = {};
     const SceneSettings& s = world.sceneSettings();
     prepareInterface(world);
@@ -1160,7 +1156,7 @@ void Renderer::Impl::drawFrame(World& world) {
     }
     stats.shadowCasters = static_cast<int>(casters.size());
     buildInstances(camPos, camForward);
-    prof("cpu");
+    mark(stats.preparingMs);
 
     // 1. The shadow map (an empty one lights everything).
     glEnable(GL_DEPTH_TEST);
@@ -1171,7 +1167,7 @@ void Renderer::Impl::drawFrame(World& world) {
     // appears clockwise on screen.
     glFrontFace(GL_CW);
     if (!casterGroups.empty() || !shadowMapEmpty) drawShadowMap(lightViewProj);
-    prof("shadow");
+    mark(stats.shadowMs);
 
     // 2. The scene.
     glBindFramebuffer(GL_FRAMEBUFFER, output);
@@ -1200,9 +1196,7 @@ void Renderer::Impl::drawFrame(World& world) {
         glBindTexture(GL_TEXTURE_2D, shadowDepth);
         drawSurfaces(groups);
     }
-    prof("clear+opaque");
     if (sky) drawSun(s, *s.sky, skyViewProj);
-    prof("sky");
     if (!clearGroups.empty()) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowDepth);
@@ -1217,15 +1211,18 @@ void Renderer::Impl::drawFrame(World& world) {
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
 
-    // 3. The debug overlay.
-    if (overlay.shown && cam) drawOverlayLines(viewProj);
+    // 3. The debug overlay: whatever was added to it, and the physical world's picture.
+    if (overlay.shown && cam) {
+        if (const PhysicsWorld* physics = PhysicsWorld::of(world)) physics->collectDebugView(overlay.view);
+        if (const NavSystem* nav = NavSystem::of(world)) nav->collectDebugView(overlay.view);
+        drawOverlayLines(viewProj);
+    }
     overlay.view.clear();
 
     // 4. The interface.
-    prof("transparent+lines");
+    mark(stats.sceneMs);
     drawInterface();
-    prof("ui");
-    if (kProf) fprintf(stderr, "\n");
+    mark(stats.interfaceMs);
     glEnable(GL_DEPTH_TEST);
     glUseProgram(0);
 }
@@ -1273,5 +1270,7 @@ void Renderer::detach(World& world) {
 }
 
 const RenderStats& Renderer::stats() const { return m->stats; }
+
+void Renderer::setTimingPasses(bool on) { m->timePasses = on; }
 
 }  // namespace td

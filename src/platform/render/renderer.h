@@ -4,7 +4,8 @@
 //   2. the scene through the drawing camera (Camera::drawing): opaque meshes nearest first,
 //      the sky where nothing was drawn, then see-through meshes farthest first; meshes
 //      outside the camera's view are left out;
-//   3. the debug overlay (lines and boxes of colliders, zones and the navmesh) while shown;
+//   3. the debug overlay while shown (F3): the physics world's colliders and zones, the
+//      navmesh and agents' paths, and whatever else was added to the DebugOverlay service;
 //   4. the interface over everything (ui_layout.h).
 // With no drawing camera the screen shows the scene's sky seen level toward +z, or its clear
 // colour when it has no sky, under the interface.
@@ -21,7 +22,7 @@
 #pragma once
 
 #include "platform/base/math.h"
-#include "platform/render/debug_lines.h"
+#include "platform/render/debug_overlay.h"
 #include "platform/scene/world.h"
 
 #include <memory>
@@ -36,6 +37,10 @@ struct RenderStats {
     int shadowCasters = 0;
     int interfaceQuads = 0;
     long triangles = 0;
+    // Milliseconds per part of the frame, measured only with setTimingPasses(true): laying
+    // out the interface and sorting the meshes, the shadow map, the scene (sky, meshes, the
+    // overlay), the interface.
+    double preparingMs = 0, shadowMs = 0, sceneMs = 0, interfaceMs = 0;
 };
 
 class Renderer : public WorldSystem {
@@ -64,7 +69,10 @@ public:
     void attach(World& world);
     void detach(World& world);
 
+    // Statistics of the last drawn frame.
     const RenderStats& stats() const;
+    // Waits for the GPU after each part of the frame to time it (slows drawing; benchmarks).
+    void setTimingPasses(bool on);
 
 private:
     struct Impl;

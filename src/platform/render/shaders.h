@@ -173,7 +173,7 @@ void main() {
     float h = dir.y;
     vec3 colour;
     if (h >= 0.0) colour = mix(u_horizon, u_top, pow(h, 0.5));
-    else colour = mix(u_horizon, u_ground, pow(min(-h * 4.0, 1.0), 0.6));
+    else colour = mix(u_horizon, u_ground, smoothstep(0.0, 0.4, -h));
     float c = max(dot(dir, u_toSun), 0.0);
     colour += u_sunColour * (pow(c, 8.0) * 0.3) * smoothstep(-0.1, 0.05, h);
     if (u_clouds > 0.0 && h > 0.0) {

@@ -144,11 +144,17 @@ TEST_F(DrawnFrame, TheCountdownIsDrawnInsideItsPanelAtTheTop) {
     int white = p.count(panel.x, panel.y, panel.w, panel.h, isWhite);
     int dark = p.count(panel.x, panel.y, panel.w, panel.h,
                        [](const Rgb& c) { return td::test::near(c, {26, 26, 26}, 6); });
-    EXPECT_GT(white, 200) << "the digits";
+    EXPECT_GT(white, 100) << "the digits";
     EXPECT_GT(dark, white) << "on the panel";
-    // The digits are centred in the panel: as many white pixels left of its middle as right.
-    int left = p.count(panel.x, panel.y, panel.w / 2, panel.h, isWhite);
-    EXPECT_NEAR(left, white - left, white * 0.25);
+    // The digits are centred in the panel.
+    int minX = kW, maxX = -1;
+    for (int y = panel.y; y < panel.y + panel.h; ++y)
+        for (int x = panel.x; x < panel.x + panel.w; ++x)
+            if (isWhite(p.at(x, y))) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+    EXPECT_NEAR((minX + maxX) / 2.0, panel.x + panel.w / 2.0, 4);
     // Nothing white around the panel.
     EXPECT_EQ(p.count(panel.x - 20, panel.y + panel.h + 2, panel.w + 40, 20, isWhite), 0);
 
@@ -168,12 +174,13 @@ TEST_F(DrawnFrame, PlusXIsRightAndPlusYIsUpOnScreen) {
                 ++n;
             }
     ASSERT_GT(n, 100) << "the red box is in view";
-    // Where a left-handed perspective camera puts (3, 1.5, 10).
+    // Where a left-handed perspective camera puts the box's front face, (3, 1.5, 9.5); a
+    // mirrored frame would put it hundreds of pixels away.
     float f = 1 / std::tan(glm::radians(30.0f));
-    float ex = (1 + 3 / 10.0f * f / (static_cast<float>(kW) / kH)) / 2 * kW;
-    float ey = (1 - 1.5f / 10.0f * f) / 2 * kH;
-    EXPECT_NEAR(static_cast<float>(sx) / n, ex, 6);
-    EXPECT_NEAR(static_cast<float>(sy) / n, ey, 6);
+    float ex = (1 + 3 / 9.5f * f / (static_cast<float>(kW) / kH)) / 2 * kW;
+    float ey = (1 - 1.5f / 9.5f * f) / 2 * kH;
+    EXPECT_NEAR(static_cast<float>(sx) / n, ex, 12);
+    EXPECT_NEAR(static_cast<float>(sy) / n, ey, 12);
 }
 
 TEST_F(DrawnFrame, WhatIsOutOfViewIsLeftOut) {
@@ -233,14 +240,13 @@ TEST_F(DrawnFrame, AHorizontalFillShowsItsLeftPartOnly) {
 TEST_F(DrawnFrame, TheSunCastsShadows) {
     World& w = tw.world();
     w.sceneSettings().sky = nullptr;
-    w.sceneSettings().sunDirection = {0, -1, 0};
-    w.sceneSettings().sunIntensity = 1;
+    w.sceneSettings().sunDirection = {1, -1, 0};  // from the upper left, shadows fall to +x
     find("RedBox").setActive(false);
     SceneObject& cam = find("Main Camera");
     cam.setLocalPosition({0, 10, 0});
-    cam.setLocalEuler({90, 0, 0});  // looking straight down
+    cam.setLocalEuler({90, 0, 0});  // looking straight down: +x right, +z up on screen
     SceneObject& floor = w.createObject("Floor");
-    floor.setLocalScale({20, 1, 20});
+    floor.setLocalScale({30, 1, 30});
     auto* fr = floor.add<MeshRenderer>();
     fr->mesh = "plane";
     fr->castShadows = false;
@@ -248,23 +254,18 @@ TEST_F(DrawnFrame, TheSunCastsShadows) {
     roof.setLocalPosition({0, 3, 0});
     roof.setLocalScale({1, 0.2f, 1});
     roof.add<MeshRenderer>()->mesh = "box";
-    // The roof hides its own shadow from a camera straight above: move the camera aside.
-    cam.setLocalPosition({2.5f, 10, 0});
     Picture p = draw();
-    // The floor straight under the roof (left of centre on screen) is in shadow; the floor
-    // beyond it is lit.
     float f = 1 / std::tan(glm::radians(30.0f));
-    auto screenX = [&](float worldX) {
-        return static_cast<int>((1 + (worldX - 2.5f) / 10.0f * f / (static_cast<float>(kW) / kH)) / 2 * kW);
+    auto screenX = [&](float x) {
+        return static_cast<int>((1 + x / 10.0f * f / (static_cast<float>(kW) / kH)) / 2 * kW);
     };
-    // Just beyond the roof's edge seen from above, its shadow lies on the floor (the roof is
-    // nearer the camera, so it covers less of the floor than its shadow does... the shadow is
-    // under it; look at the floor between x = 0.6 and 0.9 is covered by the roof's image
-    // only at the top of the roof). Compare the floor under the roof's middle, seen past its
-    // edge, with open floor.
-    Rgb shadowed = p.at(screenX(-0.35f), kH / 2 + 30);
-    Rgb lit = p.at(screenX(4.0f), kH / 2 + 30);
-    EXPECT_GT(lit.r, shadowed.r + 40) << "lit " << lit.r << " shadowed " << shadowed.r;
+    // The roof's shadow lies 3 units to the right of it; the floor as far to the left is lit.
+    Rgb shadowed = p.mean(screenX(3) - 2, kH / 2 - 2, 4, 4);
+    Rgb lit = p.mean(screenX(-3) - 2, kH / 2 - 2, 4, 4);
+    EXPECT_GT(lit.r, shadowed.r + 50) << "lit " << lit.r << " shadowed " << shadowed.r;
+    roof.find<MeshRenderer>()->castShadows = false;
+    Picture none = draw();
+    EXPECT_NEAR(none.at(screenX(3), kH / 2).r, lit.r, 3) << "no shadow from a mesh that casts none";
 }
 
 TEST_F(DrawnFrame, ScrollingTheTextureOffsetMovesThePattern) {

@@ -15,7 +15,7 @@ namespace {
 struct MeshCase {
     const char* name;
     Vec3 extent;    // size of the bounding box, world units
-    float volume;   // of a closed mesh; 0 for an open one
+    float volume;   // enclosed, for a closed mesh; 0 for an open one
 };
 
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -64,8 +64,9 @@ TEST_P(MeshShape, TrianglesFaceTheirNormalsAndIndicesAreInRange) {
     for (const MeshVertex& v : m.vertices) EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
 }
 
-TEST_P(MeshShape, ClosedMeshesEncloseTheirVolumeFacingOut) {
-    if (GetParam().volume == 0) GTEST_SKIP() << "open mesh";
+class ClosedMesh : public ::testing::TestWithParam<MeshCase> {};
+
+TEST_P(ClosedMesh, EnclosesItsVolumeFacingOut) {
     MeshData m;
     ASSERT_TRUE(makeMesh(GetParam().name, m));
     // Divergence theorem: positive only when the triangles face outward.
@@ -76,7 +77,8 @@ TEST_P(MeshShape, ClosedMeshesEncloseTheirVolumeFacingOut) {
         const Vec3& c = m.vertices[m.indices[t + 2]].position;
         volume += glm::dot(a, glm::cross(b, c)) / 6.0f;
     }
-    EXPECT_NEAR(volume, GetParam().volume, GetParam().volume * 0.05f);
+    // Within what the tessellation takes off a round surface.
+    EXPECT_NEAR(volume, GetParam().volume, GetParam().volume * 0.07f);
 }
 
 TEST_P(MeshShape, BoundingRadiusEnclosesEveryVertexTightly) {
@@ -88,6 +90,10 @@ TEST_P(MeshShape, BoundingRadiusEnclosesEveryVertexTightly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, MeshShape, ::testing::ValuesIn(kMeshes),
+                         [](const auto& info) { return std::string(info.param.name); });
+// The closed ones: all but the plane and the quad (the last two).
+INSTANTIATE_TEST_SUITE_P(Meshes, ClosedMesh,
+                         ::testing::ValuesIn(std::begin(kMeshes), std::end(kMeshes) - 2),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MeshData, EveryNamedMeshIsMadeAndAnUnknownNameIsNot) {

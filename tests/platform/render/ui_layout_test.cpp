@@ -286,12 +286,16 @@ TEST_F(Layout, LongLabelsWrapAndShrinkToStayInside) {
     EXPECT_GE(w.minX, narrow.x - 1);
     EXPECT_LE(w.maxX, narrow.x + narrow.z + 1);
 
-    const Vec4 small{0, 0, 200, 60};
+    const Vec4 small{0, 0, 320, 60};
     TextBlock shrunk = layoutText(atlas, FontFace::Bold, "Congratulations", 60, "center", small, 1);
     EXPECT_EQ(shrunk.lines, 1);
     EXPECT_LT(shrunk.fontSize, 60);
+    EXPECT_GT(shrunk.fontSize, 30);
     TextBox s = textBox(shrunk);
     EXPECT_LE(s.maxX - s.minX, small.z + 1);
+    // Never below half its size, even when that still does not fit.
+    TextBlock tiny = layoutText(atlas, FontFace::Bold, "Congratulations", 60, "center", {0, 0, 100, 60}, 1);
+    EXPECT_FLOAT_EQ(tiny.fontSize, 30);
 
     TextBlock twoLines = layoutText(atlas, FontFace::Regular, "one\ntwo", 40, "left", {0, 0, 900, 300}, 1);
     EXPECT_EQ(twoLines.lines, 2) << "a newline breaks the line";

@@ -32,6 +32,8 @@
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 namespace td {
 namespace {
@@ -299,11 +301,36 @@ TD_BENCH("render") {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         report.add({"in-process: GL context to first drawn bench frame", firstMs, "ms", ""});
         double ms = bench::medianSeconds([&] { drawnFrame(world, gl); }, 60, 5) * 1e3;
-        const RenderStats& st = gl.renderer.stats();
+        const RenderStats st = gl.renderer.stats();
         report.add({fmt::format("drawn 1280x720 level frame, {} meshes ({} drawn, {} draw calls, "
                                 "{} triangles), LP_NUM_THREADS=2, {}",
                                 meshes, st.meshesDrawn, st.drawCalls, st.triangles, glName),
                     ms, "ms", "< 8 ms"});
+        // Where the time goes: each part of the frame waited for (medians of 30 frames).
+        gl.renderer.setTimingPasses(true);
+        std::vector<double> parts[4];
+        for (int i = 0; i < 31; ++i) {
+            drawnFrame(world, gl);
+            const RenderStats& t = gl.renderer.stats();
+            double v[4] = {t.preparingMs, t.shadowMs, t.sceneMs, t.interfaceMs};
+            for (int k = 0; k < 4; ++k) parts[k].push_back(v[k]);
+        }
+        gl.renderer.setTimingPasses(false);
+        const char* names[4] = {"interface layout and mesh sorting (CPU)", "shadow map",
+                                "scene: sky, meshes, sun", "interface"};
+        for (int k = 0; k < 4; ++k) {
+            std::sort(parts[k].begin(), parts[k].end());
+            report.add({fmt::format("  of which {}", names[k]), parts[k][parts[k].size() / 2], "ms", ""});
+        }
+        // What the shading costs: the same frame without textures, then without shadows too.
+        for (Material& m : mats.list) m.texture = "none";
+        double plain = bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3;
+        report.add({"  the same frame with plain colours (no textures)", plain, "ms", ""});
+        world.visitAll([](SceneObject& o) {
+            if (auto* r = o.find<MeshRenderer>()) r->castShadows = false;
+        });
+        double flat = bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3;
+        report.add({"  ... and no shadows", flat, "ms", ""});
         gl.renderer.detach(world);
     }
 
@@ -334,6 +361,8 @@ TD_BENCH("render") {
             std::string save =
                 (std::filesystem::temp_directory_path() / "twindays-bench-window.sqlite").string();
             std::vector<double> firsts, walls;
+            // Without a sound card SDL would probe ALSA first; the dummy driver stands in.
+            setenv("SDL_AUDIODRIVER", "dummy", 0);
             for (int i = 0; i < 5; ++i) {
                 double wall = 0, first = 0;
                 if (!runWindowChild({"--scene", "MainMenu", "--frames", "1", "--save", save}, wall, first))

@@ -5,6 +5,8 @@
 #include "platform/ads/local_ad_service.h"
 #include "platform/device/recording_device_service.h"
 #include "platform/device/sdl_device_service.h"
+#include "platform/nav/nav_system.h"
+#include "platform/physics/physics_world.h"
 
 #include <fmt/format.h>
 
@@ -17,18 +19,35 @@ namespace td::app {
 
 // What installGameServices() puts into a session's world; removed by finish().
 struct GameServices {
+    std::unique_ptr<NavSystem> nav;
+    std::unique_ptr<PhysicsWorld> physics;
     std::unique_ptr<LocalAdService> ads;
     std::unique_ptr<DeviceService> device;
     std::unique_ptr<ScriptRunner> script;
     RunReport report;
 };
 
+// Built navmeshes are cached beside the saved progress when --save is given (tests and
+// scripted runs keep their own), else in the user's cache folder.
+static std::string navCacheDir(const Options& o) {
+    namespace fs = std::filesystem;
+    if (!o.savePath.empty()) {
+        fs::path p = fs::path(o.savePath).parent_path();
+        return ((p.empty() ? fs::path(".") : p) / "navmesh").string();
+    }
+    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x)
+        return (fs::path(x) / "twindays" / "navmesh").string();
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return (fs::path(h) / ".cache" / "twindays" / "navmesh").string();
+    return {};
+}
+
 // --- The game's services: ads, device, and a scenario script ----------------------------------
 namespace {
 
 // Reads the ads and store settings from content/settings.json (a bad value is an error naming
 // the setting), loads the scenario script (a bad line is an error naming the file and line),
-// and installs the ad service, the device service and the script runner. A headless run opens
+// and installs navigation, physics, the ad service, the device service and the script runner. A headless run opens
 // no store links: its device service records and logs them instead.
 std::unique_ptr<GameServices> installGameServices(GameSession& session, std::string& error,
                                                   int& exitCode) {
@@ -54,6 +73,11 @@ std::unique_ptr<GameServices> installGameServices(GameSession& session, std::str
         services->script = std::make_unique<ScriptRunner>(std::move(script));
     }
 
+    // Navigation first, so that agents have moved before the physics step looks at them.
+    NavSettings nav;
+    nav.cacheDir = navCacheDir(session.options());
+    services->nav = installNavigation(world, nav);
+    services->physics = installPhysics(world);
     services->ads = std::make_unique<LocalAdService>(world, ads);
     if (session.options().headless)
         services->device = std::make_unique<RecordingDeviceService>(&world, identity);
@@ -80,6 +104,10 @@ void removeGameServices(GameSession& session, GameServices& s) {
         world.setService<ScriptRunner>(nullptr);
     }
     world.removeSystem(&s.report);
+    // Colliders and agents leave their systems when their objects go; the systems must go while
+    // the world still exists, after everything else that may hold scene objects.
+    s.physics.reset();
+    s.nav.reset();
 }
 
 }  // namespace

@@ -305,7 +305,10 @@ int runWindow(const Options& options) {
         session.frame(dt);
         bool end = world.quitRequested() || limitReached(session, options, dt);
         drawAndShow(end, true);
-        if (firstFrameMs < 0) firstFrameMs = msSinceStart();
+        if (firstFrameMs < 0) {
+            glFinish();  // the offscreen driver's swap does not wait for the picture
+            firstFrameMs = msSinceStart();
+        }
         if (end) break;
         if (!surface->vsync()) {
             // No vsync: hold the loop to about 60 frames a second.

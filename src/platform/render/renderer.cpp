@@ -78,7 +78,17 @@ struct Group {
 };
 
 // The surface programs: lit or unlit, with or without a texture.
-enum SurfaceVariant { kLitTextured = 0, kLitPlain = 1, kUnlitTextured = 2, kUnlitPlain = 3 };
+// The surface programs: lit with the shadow map, lit without it (nothing casts a shadow this
+// frame), unlit; each with or without a texture.
+enum SurfaceVariant {
+    kLitTextured = 0,
+    kLitPlain,
+    kUnlitTextured,
+    kUnlitPlain,
+    kLitTexturedUnshadowed,
+    kLitPlainUnshadowed,
+    kSurfaceVariants
+};
 
 struct SurfaceProgram {
     GLuint id = 0;
@@ -133,7 +143,7 @@ struct Renderer::Impl {
     int width = 1, height = 1;
 
     // Programs and their uniforms.
-    SurfaceProgram surfaces[4];
+    SurfaceProgram surfaces[kSurfaceVariants];
     GLuint shadow = 0, sky = 0, lines = 0;
     GLint shadowLightViewProj = -1;
     struct {
@@ -150,7 +160,6 @@ struct Renderer::Impl {
     std::unordered_map<std::string, GLuint> textures;
     GLuint cloudTexture = 0;
     GLuint shadowFbo = 0, shadowDepth = 0;
-    bool shadowMapEmpty = true;  // cleared and not drawn into since (or not made yet)
     GLuint instanceBuffer = 0;
     GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
     GLsizei skyIndexCount = 0;
@@ -193,7 +202,8 @@ struct Renderer::Impl {
         Vec3 fogColour{0};
     } light;
     long frameNumber = 0;
-    long surfaceFrame[4] = {-1, -1, -1, -1};
+    long surfaceFrame[kSurfaceVariants] = {-1, -1, -1, -1, -1, -1};
+    bool shadowsThisFrame = false;
 
     bool init(std::string& error);
     void release();
@@ -266,10 +276,14 @@ const SurfaceProgram& Renderer::Impl::surfaceProgram(int variant) {
     SurfaceProgram& p = surfaces[variant];
     if (p.id || failed) return p;
     namespace sh = render::shaders;
-    const char* fragments[4] = {sh::kLitTexturedFragment, sh::kLitPlainFragment,
-                                sh::kUnlitTexturedFragment, sh::kUnlitPlainFragment};
-    const char* names[4] = {"lit textured surface", "lit surface", "unlit textured surface",
-                            "unlit surface"};
+    const char* fragments[kSurfaceVariants] = {
+        sh::kLitTexturedFragment,           sh::kLitPlainFragment,
+        sh::kUnlitTexturedFragment,         sh::kUnlitPlainFragment,
+        sh::kLitTexturedUnshadowedFragment, sh::kLitPlainUnshadowedFragment};
+    const char* names[kSurfaceVariants] = {"lit textured surface", "lit surface",
+                                           "unlit textured surface", "unlit surface",
+                                           "lit textured surface without shadows",
+                                           "lit surface without shadows"};
     std::string error;
     p = makeSurface(names[variant], fragments[variant], error);
     if (!p.id) fail(error);
@@ -349,9 +363,6 @@ void Renderer::Impl::ensureShadowMap() {
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         fail("the shadow map's framebuffer is incomplete");
-    glClearDepthf(1.0f);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    shadowMapEmpty = true;
     glBindFramebuffer(GL_FRAMEBUFFER, output);
 }
 
@@ -658,17 +669,18 @@ void Renderer::Impl::drawShadowMap(const Mat4& lightViewProj) {
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    shadowMapEmpty = casterGroups.empty();
-    if (!casterGroups.empty() && program) {
-        // Leave the outer texels empty (see init), and draw the faces turned away from the
-        // sun: they shadow what is behind them with less acne on the lit faces.
-        glViewport(1, 1, kShadowMapSize - 2, kShadowMapSize - 2);
+    if (program) {
+        // Leave the outer texels empty (see ensureShadowMap), and draw the faces turned away
+        // from the sun: they shadow what is behind them with less acne on the lit faces.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(1, 1, kShadowMapSize - 2, kShadowMapSize - 2);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.0f, 2.0f);
         glCullFace(GL_FRONT);
         glUseProgram(program);
         glUniformMatrix4fv(shadowLightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
         drawCasters();
+        glDisable(GL_SCISSOR_TEST);
         glCullFace(GL_BACK);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
@@ -695,7 +707,9 @@ void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
     const Material* bound = reinterpret_cast<const Material*>(1);  // nothing bound yet
     for (const Group& g : list) {
         bool tex = textured(g.material);
-        int variant = g.unlit ? (tex ? kUnlitTextured : kUnlitPlain) : (tex ? kLitTextured : kLitPlain);
+        int variant = g.unlit            ? (tex ? kUnlitTextured : kUnlitPlain)
+                      : shadowsThisFrame ? (tex ? kLitTextured : kLitPlain)
+                                         : (tex ? kLitTexturedUnshadowed : kLitPlainUnshadowed);
         const SurfaceProgram& p = surfaceProgram(variant);
         if (!p.id) return;
         if (variant != current) {
@@ -1166,7 +1180,8 @@ void Renderer::Impl::drawFrame(World& world) {
     // Meshes are wound so that cross(b - a, c - a) points out; in the left-handed frame that
     // appears clockwise on screen.
     glFrontFace(GL_CW);
-    if (!casterGroups.empty() || !shadowMapEmpty) drawShadowMap(lightViewProj);
+    shadowsThisFrame = !casterGroups.empty();
+    if (shadowsThisFrame) drawShadowMap(lightViewProj);
     mark(stats.shadowMs);
 
     // 2. The scene.
@@ -1191,7 +1206,6 @@ void Renderer::Impl::drawFrame(World& world) {
         light.cameraPos = camPos;
         light.fog = {s.fogStart, 1.0f / std::max(s.fogEnd - s.fogStart, 0.001f), s.fog ? 1.0f : 0.0f};
         light.fogColour = toVec3(s.fogColour);
-        ensureShadowMap();
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowDepth);
         drawSurfaces(groups);

@@ -22,8 +22,8 @@ enum Location {
 // Surfaces are lit per vertex (a directional sun, ambient light from above and a darker share
 // from below, fog by distance): the software rasteriser pays for every instruction of a
 // fragment program, and flat faces lit by a sun look the same either way. The fragment
-// programs come in four variants rather than branches, which the rasteriser would run both
-// sides of: lit or unlit, with or without a texture.
+// programs come in variants rather than branches, which the rasteriser would run both
+// sides of: lit (with or without the shadow map) or unlit, with or without a texture.
 inline constexpr const char* kSurfaceVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -112,6 +112,34 @@ void main() {
     vec3 c = v_ambient + v_sun * texture(u_shadowMap, v_shadow);
     o_colour = vec4(mix(c, u_fogColour, v_fog), v_alpha);
 }
+)";
+
+// The same without the sun's shadow map, for frames in which nothing casts a shadow.
+inline constexpr const char* kLitTexturedUnshadowedFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec3 v_ambient;
+in vec3 v_sun;
+in float v_fog;
+in float v_alpha;
+uniform sampler2D u_texture;
+uniform vec3 u_fogColour;
+out vec4 o_colour;
+void main() {
+    vec3 c = texture(u_texture, v_uv).rgb * (v_ambient + v_sun);
+    o_colour = vec4(mix(c, u_fogColour, v_fog), v_alpha);
+}
+)";
+
+inline constexpr const char* kLitPlainUnshadowedFragment = R"(#version 300 es
+precision highp float;
+in vec3 v_ambient;
+in vec3 v_sun;
+in float v_fog;
+in float v_alpha;
+uniform vec3 u_fogColour;
+out vec4 o_colour;
+void main() { o_colour = vec4(mix(v_ambient + v_sun, u_fogColour, v_fog), v_alpha); }
 )";
 
 inline constexpr const char* kUnlitTexturedFragment = R"(#version 300 es

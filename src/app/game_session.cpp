@@ -1,5 +1,6 @@
 #include "app/game_session.h"
 
+#include "app/auto_player.h"
 #include "app/run_report.h"
 #include "app/script_runner.h"
 #include "platform/ads/local_ad_service.h"
@@ -24,6 +25,7 @@ struct GameServices {
     std::unique_ptr<LocalAdService> ads;
     std::unique_ptr<DeviceService> device;
     std::unique_ptr<ScriptRunner> script;
+    std::unique_ptr<AutoPlayer> autoplay;
     RunReport report;
 };
 
@@ -73,6 +75,15 @@ std::unique_ptr<GameServices> installGameServices(GameSession& session, std::str
         services->script = std::make_unique<ScriptRunner>(std::move(script));
     }
 
+    if (session.options().autoplay) {
+        std::vector<int> levels;
+        if (!parseAutoplayLevels(session.options().autoplayLevels, levels, why)) {
+            error = fmt::format("--autoplay: {}", why);
+            exitCode = 2;
+            return nullptr;
+        }
+        services->autoplay = std::make_unique<AutoPlayer>(std::move(levels));
+    }
     // Navigation first, so that agents have moved before the physics step looks at them.
     NavSettings nav;
     nav.cacheDir = navCacheDir(session.options());
@@ -90,6 +101,7 @@ std::unique_ptr<GameServices> installGameServices(GameSession& session, std::str
         world.addSystem(services->script.get());
         world.setService<ScriptRunner>(services->script.get());
     }
+    if (services->autoplay) world.addSystem(services->autoplay.get());
     world.addSystem(&services->report);
     return services;
 }
@@ -104,6 +116,7 @@ void removeGameServices(GameSession& session, GameServices& s) {
         world.setService<ScriptRunner>(nullptr);
     }
     world.removeSystem(&s.report);
+    if (s.autoplay) world.removeSystem(s.autoplay.get());
     // Colliders and agents leave their systems when their objects go; the systems must go while
     // the world still exists, after everything else that may hold scene objects.
     s.physics.reset();
@@ -166,6 +179,10 @@ void GameSession::frame(double dt) {
     ++m_frames;
 }
 
+const AutoPlayer* GameSession::autoPlayer() const {
+    return m_services ? m_services->autoplay.get() : nullptr;
+}
+
 int GameSession::finishScript() {
     return m_services && m_services->script ? m_services->script->finish(m_world) : 0;
 }
@@ -195,7 +212,10 @@ bool GameSession::finish(int exitCode) {
 int runHeadless(GameSession& session) {
     const Options& o = session.options();
     const double dt = o.fixedDt.value_or(1.0 / 60.0);
-    const double limit = o.seconds.value_or(600.0);
+    // A safety limit: 600 s, or five minutes a level for the built-in player.
+    double limit = o.seconds.value_or(600.0);
+    if (const AutoPlayer* player = session.autoPlayer(); player && !o.seconds)
+        limit = 300.0 * std::max<std::size_t>(1, player->results().size() + 10);
     World& world = session.world();
     while (!world.quitRequested()) {
         if (o.frames && session.framesRun() >= *o.frames) break;
@@ -203,6 +223,11 @@ int runHeadless(GameSession& session) {
         session.frame(dt);
     }
     int exitCode = session.finishScript();
+    if (const AutoPlayer* player = session.autoPlayer()) {
+        for (const std::string& line : player->results()) std::printf("autoplay: %s\n", line.c_str());
+        std::printf("autoplay: %d of %zu levels completed\n", player->completed(),
+                    player->results().size());
+    }
     std::string summary = fmt::format(
         "twindays headless: scene '{}', {} frames, {:.3f} s run time, {:.3f} s game time, "
         "{} scene loads, {} log lines, {} content errors",

@@ -15,6 +15,7 @@
 namespace td::app {
 
 struct GameServices;
+class AutoPlayer;
 
 class GameSession {
 public:
@@ -31,6 +32,8 @@ public:
     // The scenario script's verdict at the end of a run: its exit code (lines not reached
     // fail); 0 without a script.
     int finishScript();
+    // The built-in player of this run, or nullptr without --autoplay.
+    const AutoPlayer* autoPlayer() const;
     // Writes the run report (--report), syncs the store and closes the log. Safe to call twice.
     // False when the report could not be written (the reason is printed).
     bool finish(int exitCode = 0);

@@ -331,14 +331,6 @@ TD_BENCH("render") {
         });
         double flat = bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3;
         report.add({"  ... and no shadows", flat, "ms", ""});
-        world.visitAll([](SceneObject& o) { if (auto* r = o.find<MeshRenderer>()) r->unlit = true; });
-        report.add({"  X unlit", bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3, "ms", ""});
-        world.sceneSettings().sky = nullptr;
-        report.add({"  X unlit no sky", bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3, "ms", ""});
-        world.visitAll([](SceneObject& o) { if (o.name() == "Canvas") o.setActive(false); });
-        report.add({"  X no ui", bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3, "ms", ""});
-        world.visitAll([](SceneObject& o) { if (auto* r = o.find<MeshRenderer>()) if (r->mesh == "box" && o.localScale().y < 0.2f) r->enabled = false; });
-        report.add({"  X no floors", bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3, "ms", ""});
         gl.renderer.detach(world);
     }
 

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,20 +29,21 @@ std::string selfExe() {
 bool runChild(const std::vector<std::string>& args, double& ms, double& mib) {
     std::fflush(stdout);
     std::fflush(stderr);
+    // posix_spawn rather than fork: a forked child's peak memory would count this process's.
+    std::string exe = selfExe();
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{exe.data()};
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        std::string exe = selfExe();
-        argv.push_back(exe.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
     int status = 0;
     struct rusage usage {};
     if (wait4(pid, &status, 0, &usage) < 0) return false;
@@ -92,6 +95,16 @@ TD_BENCH("startup") {
     report.add({"process start to exit after one frame, headless", times[times.size() / 2], "ms",
                 "< 30 ms"});
     report.add({"peak memory, one headless frame", mib, "MiB", ""});
+    std::filesystem::remove(save);
+
+    // The built-in player from a fresh save through all ten levels it can reach.
+    double t = 0, m = 0;
+    if (runChild({"--headless", "--autoplay", "--save", save}, t, m)) {
+        report.add({"autoplay of all ten levels, fresh save, headless", t, "ms", "< 3000 ms"});
+        report.add({"peak memory, headless autoplay", m, "MiB", "< 24 MiB"});
+    } else {
+        report.add({"autoplay run failed", 0, "", ""});
+    }
     std::filesystem::remove(save);
 }
 

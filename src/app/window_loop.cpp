@@ -239,6 +239,13 @@ int runWindow(const Options& options) {
         case SDL_APP_TERMINATING: running = false; break;
         case SDL_APP_WILLENTERBACKGROUND: background = true; break;
         case SDL_APP_DIDENTERFOREGROUND: background = false; break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_KEYDOWN:
+        case SDL_FINGERDOWN:
+            // Someone is using the window: it has the player's attention, whatever the
+            // window system said about focus (without a window manager it may say nothing).
+            focused = true;
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST: focused = false; break;
@@ -246,6 +253,11 @@ int runWindow(const Options& options) {
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN: minimised = true; break;
             case SDL_WINDOWEVENT_RESTORED:
+                // Brought back by the player: as good as focused (a window system without a
+                // window manager gives no focus back on its own).
+                minimised = false;
+                focused = true;
+                break;
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_MAXIMIZED: minimised = false; break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:

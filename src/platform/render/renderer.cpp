@@ -20,8 +20,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -77,7 +77,6 @@ struct Group {
     bool receiverOnly = false;  // no instance casts a shadow (floors, the ground)
 };
 
-// The surface programs: lit or unlit, with or without a texture.
 // The surface programs: lit with the shadow map, lit without it (nothing casts a shadow this
 // frame), unlit; each with or without a texture.
 enum SurfaceVariant {
@@ -170,7 +169,7 @@ struct Renderer::Impl {
     render::UiAtlas atlas;
     render::UiLayout layout{atlas};
     DebugOverlay overlay;
-    RenderStats stats;
+    RenderStats stats, lastStats;  // this frame's, the one before (shown by the overlay)
     std::unordered_set<const void*> reported;  // content errors already logged
 
     // Per-frame scratch.
@@ -213,9 +212,9 @@ struct Renderer::Impl {
     void fail(const std::string& error);
     void ensureShadowMap();
     const GpuMesh* mesh(const std::string& name, const SceneObject& o);
-    GLuint texture(const std::string& name, const SceneObject* o);
+    GLuint texture(const std::string& name, const Material* m);
     void collect(SceneObject& o, const Mat4& parent);
-    void buildInstances(const Vec3& camPos, const Vec3& camForward);
+    void buildInstances();
     void drawShadowMap(const Mat4& lightViewProj);
     void drawSurfaces(const std::vector<Group>& list);
     void drawCasters();
@@ -348,7 +347,8 @@ void Renderer::Impl::ensureShadowMap() {
     // texels are never drawn into, so that whatever lies outside the map reads as lit.
     glGenTextures(1, &shadowDepth);
     glBindTexture(GL_TEXTURE_2D, shadowDepth);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize);
+    // 16 bits are plenty over the light's 200 units and halve the memory it reads.
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -479,7 +479,9 @@ void Renderer::Impl::release() {
         glDeleteBuffers(1, &m.ibo);
     }
     meshes.clear();
-    for (auto& [name, t] : textures) glDeleteTextures(1, &t);
+    std::unordered_set<GLuint> made;
+    for (auto& [name, t] : textures) made.insert(t);
+    for (GLuint t : made) glDeleteTextures(1, &t);
     textures.clear();
     GLuint tex[] = {cloudTexture, shadowDepth, atlasTexture};
     glDeleteTextures(3, tex);
@@ -541,14 +543,16 @@ const GpuMesh* Renderer::Impl::mesh(const std::string& name, const SceneObject& 
     return &it->second;
 }
 
-GLuint Renderer::Impl::texture(const std::string& name, const SceneObject* o) {
+GLuint Renderer::Impl::texture(const std::string& name, const Material* m) {
     auto it = textures.find(name);
     if (it != textures.end()) return it->second;
     render::TextureData data;
     if (!render::makeTexture(name, data)) {
-        if (o && reported.insert(o).second)
-            Log::contentf("{}: material names an unknown texture '{}'", o->path(), name);
-        return texture("none", nullptr);
+        if (m && reported.insert(m).second)
+            Log::contentf("material '{}' names an unknown texture '{}'", m->name, name);
+        GLuint white = texture("none", nullptr);
+        textures.emplace(name, white);  // drawn plain from now on, reported once
+        return white;
     }
     GLuint t = 0;
     glGenTextures(1, &t);
@@ -599,7 +603,7 @@ void Renderer::Impl::collect(SceneObject& o, const Mat4& parent) {
     for (SceneObject* child : o.children()) collect(*child, model);
 }
 
-void Renderer::Impl::buildInstances(const Vec3& camPos, const Vec3& camForward) {
+void Renderer::Impl::buildInstances() {
     // Opaque meshes by (mesh, material, lit or not), each group sorted nearest first; see-
     // through meshes one by one, farthest first; shadow casters by mesh.
     instances.clear();
@@ -657,8 +661,6 @@ void Renderer::Impl::buildInstances(const Vec3& camPos, const Vec3& camForward) 
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
                      instances.data(), GL_STREAM_DRAW);
     }
-    (void)camPos;
-    (void)camForward;
 }
 
 void Renderer::Impl::drawShadowMap(const Mat4& lightViewProj) {
@@ -735,7 +737,7 @@ void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
             const Material* m = g.material;
             if (tex) {
                 glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, texture(m->texture, nullptr));
+                glBindTexture(GL_TEXTURE_2D, texture(m->texture, m));
             }
             Vec2 scale = m ? m->textureScale : Vec2(1);
             Vec2 offset = m ? m->textureOffset : Vec2(0);
@@ -975,8 +977,8 @@ void Renderer::Impl::prepareInterface(World& world) {
         // A line of figures at the top left while the debug overlay is on.
         render::CanvasSpace space = render::canvasSpaceFor(Vec2(width, height));
         std::string text = fmt::format("debug: {} of {} meshes drawn, {} draw calls, {} triangles",
-                                       stats.meshesDrawn, stats.meshesSeen, stats.drawCalls,
-                                       stats.triangles);
+                                       lastStats.meshesDrawn, lastStats.meshesSeen,
+                                       lastStats.drawCalls, lastStats.triangles);
         Vec4 rect{20, space.size.y - 70, space.size.x - 40, 50};
         UiQuad back;
         Vec2 c[4] = {{rect.x - 10, rect.y}, {rect.x + rect.z, rect.y},
@@ -1107,6 +1109,7 @@ void Renderer::Impl::mark(double& into) {
 
 void Renderer::Impl::drawFrame(World& world) {
     passStart = std::chrono::steady_clock::now();
+    lastStats = stats;
     stats = {};
     const SceneSettings& s = world.sceneSettings();
     prepareInterface(world);
@@ -1169,7 +1172,7 @@ void Renderer::Impl::drawFrame(World& world) {
                 casters.push_back(i);
     }
     stats.shadowCasters = static_cast<int>(casters.size());
-    buildInstances(camPos, camForward);
+    buildInstances();
     mark(stats.preparingMs);
 
     // 1. The shadow map (an empty one lights everything).

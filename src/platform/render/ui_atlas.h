@@ -41,7 +41,7 @@ struct FontMetrics {
 class UiAtlas {
 public:
     static constexpr int kWidth = 1024;
-    static constexpr int kHeight = 2048;
+    static constexpr int kHeight = 1024;
     static constexpr int kShapeTile = 96;  // texels of a shape tile
 
     UiAtlas();

@@ -6,6 +6,8 @@
 
 #include "platform/content/content_library.h"
 #include "platform/input/input.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
@@ -327,6 +329,27 @@ TEST_F(DrawnFrame, AnUnknownMeshIsAContentErrorNamingTheObject) {
     draw();
     draw();
     EXPECT_EQ(log.contentErrors().size(), 1u);
+}
+
+// The overlay draws the physics world's own picture: a box collider's edges in the colour of
+// level geometry.
+TEST(DebugOverlayPicture, ShowsThePhysicsWorldsColliders) {
+    World world;
+    auto physics = installPhysics(world);
+    SceneObject& cam = world.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.add<Camera>();
+    SceneObject& wall = world.createObject("Wall");
+    wall.setLocalPosition({0, 0, 6});
+    wall.add<BoxCollider>()->size = {2, 2, 2};
+    td::test::Drawer drawer(kW, kH);
+    drawer.attach(world);
+    auto grey = [](const Rgb& c) { return td::test::near(c, {153, 153, 153}, 3); };
+    EXPECT_EQ(drawer.draw(world).count(0, 0, kW, kH, grey), 0);
+    world.service<DebugOverlay>()->shown = true;
+    Picture p = drawer.draw(world);
+    EXPECT_GT(p.count(0, 0, kW, kH, grey), 200) << "the collider's edges";
+    EXPECT_EQ(p.count(0, 0, kW / 4, kH, grey), 0) << "only around the box in the middle";
 }
 
 // The two skies of the game, from the content: the level set-up picks one per level.

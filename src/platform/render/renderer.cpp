@@ -93,7 +93,7 @@ struct SurfaceProgram {
     GLuint id = 0;
     GLint viewProj = -1, lightViewProj = -1, uvTransform = -1, shadowNormalOffset = -1,
           toSun = -1, sunColour = -1, ambientTop = -1, ambientBottom = -1, cameraPos = -1,
-          shininess = -1, fog = -1, fogColour = -1;
+          shininess = -1, fog = -1, fogColour = -1, cameraForward = -1;
 };
 
 // The interface programs, one per kind of element (render::ShapeKind).
@@ -197,6 +197,7 @@ struct Renderer::Impl {
     struct FrameLight {
         Mat4 viewProj{1}, lightViewProj{1};
         Vec3 toSun{0, 1, 0}, sun{0}, ambientTop{0}, ambientBottom{0}, cameraPos{0};
+        Vec3 cameraForward{0, 0, 1};
         Vec3 fog{0};  // start, 1 / span, on
         Vec3 fogColour{0};
     } light;
@@ -248,6 +249,7 @@ SurfaceProgram makeSurface(const char* name, const char* fragment, std::string& 
     p.shininess = u("u_shininess");
     p.fog = u("u_fog");
     p.fogColour = u("u_fogColour");
+    p.cameraForward = u("u_cameraForward");
     glUseProgram(p.id);
     glUniform1i(u("u_texture"), 0);
     glUniform1i(u("u_shadowMap"), 1);
@@ -728,6 +730,7 @@ void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
                 glUniform3fv(p.ambientTop, 1, glm::value_ptr(light.ambientTop));
                 glUniform3fv(p.ambientBottom, 1, glm::value_ptr(light.ambientBottom));
                 glUniform3fv(p.cameraPos, 1, glm::value_ptr(light.cameraPos));
+                glUniform3fv(p.cameraForward, 1, glm::value_ptr(light.cameraForward));
                 glUniform3fv(p.fog, 1, glm::value_ptr(light.fog));
                 glUniform3fv(p.fogColour, 1, glm::value_ptr(light.fogColour));
             }
@@ -1207,6 +1210,7 @@ void Renderer::Impl::drawFrame(World& world) {
         light.ambientTop = toVec3(s.ambient);
         light.ambientBottom = light.ambientTop * 0.6f;
         light.cameraPos = camPos;
+        light.cameraForward = camForward;
         light.fog = {s.fogStart, 1.0f / std::max(s.fogEnd - s.fogStart, 0.001f), s.fog ? 1.0f : 0.0f};
         light.fogColour = toVec3(s.fogColour);
         glActiveTexture(GL_TEXTURE1);

@@ -20,7 +20,8 @@ enum Location {
 };
 
 // Surfaces are lit per vertex (a directional sun, ambient light from above and a darker share
-// from below, fog by distance): the software rasteriser pays for every instruction of a
+// from below; fog by depth is taken per pixel, as a large face's corners can lie far beyond
+// its middle): the software rasteriser pays for every instruction of a
 // fragment program, and flat faces lit by a sun look the same either way. The fragment
 // programs come in variants rather than branches, which the rasteriser would run both
 // sides of: lit (with or without the shadow map) or unlit, with or without a texture.
@@ -44,12 +45,12 @@ uniform vec3 u_ambientTop;
 uniform vec3 u_ambientBottom;
 uniform vec3 u_cameraPos;
 uniform float u_shininess;
-uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
+uniform vec3 u_cameraForward;
 out vec2 v_uv;
 out vec3 v_ambient;  // colour x ambient + emission
 out vec3 v_sun;      // colour x sunlight (and its highlight), before the shadow
 out vec3 v_shadow;
-out float v_fog;
+out float v_depth;  // along the camera's forward; fog is taken from it per pixel
 out float v_alpha;
 void main() {
     vec4 world = a_model * vec4(a_position, 1.0);
@@ -61,17 +62,17 @@ void main() {
     } else {
         float ndl = max(dot(n, u_toSun), 0.0);
         vec3 view = normalize(u_cameraPos - world.xyz);
-        float spec = u_shininess > 0.0 && ndl > 0.0
+        float highlight = u_shininess > 0.0 && ndl > 0.0
             ? pow(max(dot(n, normalize(u_toSun + view)), 0.0), 4.0 + u_shininess * 60.0) *
               u_shininess * 0.5 : 0.0;
         v_ambient = base * mix(u_ambientBottom, u_ambientTop, n.y * 0.5 + 0.5) + a_emission.rgb;
-        v_sun = u_sunColour * (base * ndl + spec);
+        v_sun = u_sunColour * (base * ndl + highlight);
     }
     v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
     vec4 s = u_lightViewProj * vec4(world.xyz + n * u_shadowNormalOffset, 1.0);
     // Outside the map the coordinates reach its empty rim (clamped to the edge): lit.
     v_shadow = s.xyz * 0.5 + 0.5;
-    v_fog = clamp((distance(u_cameraPos, world.xyz) - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z;
+    v_depth = dot(world.xyz - u_cameraPos, u_cameraForward);
     v_alpha = a_colour.a;
     gl_Position = u_viewProj * world;
 }
@@ -84,16 +85,18 @@ in vec2 v_uv;
 in vec3 v_ambient;
 in vec3 v_sun;
 in vec3 v_shadow;
-in float v_fog;
+in float v_depth;
 in float v_alpha;
 uniform sampler2D u_texture;
 uniform sampler2DShadow u_shadowMap;
 uniform vec3 u_fogColour;
+uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
 out vec4 o_colour;
+float fog(float depth) { return clamp((depth - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z; }
 void main() {
     vec3 t = texture(u_texture, v_uv).rgb;
     vec3 c = t * (v_ambient + v_sun * texture(u_shadowMap, v_shadow));
-    o_colour = vec4(mix(c, u_fogColour, v_fog), v_alpha);
+    o_colour = vec4(mix(c, u_fogColour, fog(v_depth)), v_alpha);
 }
 )";
 
@@ -103,14 +106,16 @@ precision highp sampler2DShadow;
 in vec3 v_ambient;
 in vec3 v_sun;
 in vec3 v_shadow;
-in float v_fog;
+in float v_depth;
 in float v_alpha;
 uniform sampler2DShadow u_shadowMap;
 uniform vec3 u_fogColour;
+uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
 out vec4 o_colour;
+float fog(float depth) { return clamp((depth - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z; }
 void main() {
     vec3 c = v_ambient + v_sun * texture(u_shadowMap, v_shadow);
-    o_colour = vec4(mix(c, u_fogColour, v_fog), v_alpha);
+    o_colour = vec4(mix(c, u_fogColour, fog(v_depth)), v_alpha);
 }
 )";
 
@@ -120,14 +125,16 @@ precision highp float;
 in vec2 v_uv;
 in vec3 v_ambient;
 in vec3 v_sun;
-in float v_fog;
+in float v_depth;
 in float v_alpha;
 uniform sampler2D u_texture;
 uniform vec3 u_fogColour;
+uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
 out vec4 o_colour;
+float fog(float depth) { return clamp((depth - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z; }
 void main() {
     vec3 c = texture(u_texture, v_uv).rgb * (v_ambient + v_sun);
-    o_colour = vec4(mix(c, u_fogColour, v_fog), v_alpha);
+    o_colour = vec4(mix(c, u_fogColour, fog(v_depth)), v_alpha);
 }
 )";
 
@@ -135,36 +142,42 @@ inline constexpr const char* kLitPlainUnshadowedFragment = R"(#version 300 es
 precision highp float;
 in vec3 v_ambient;
 in vec3 v_sun;
-in float v_fog;
+in float v_depth;
 in float v_alpha;
 uniform vec3 u_fogColour;
+uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
 out vec4 o_colour;
-void main() { o_colour = vec4(mix(v_ambient + v_sun, u_fogColour, v_fog), v_alpha); }
+float fog(float depth) { return clamp((depth - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z; }
+void main() { o_colour = vec4(mix(v_ambient + v_sun, u_fogColour, fog(v_depth)), v_alpha); }
 )";
 
 inline constexpr const char* kUnlitTexturedFragment = R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
 in vec3 v_ambient;
-in float v_fog;
+in float v_depth;
 in float v_alpha;
 uniform sampler2D u_texture;
 uniform vec3 u_fogColour;
+uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
 out vec4 o_colour;
+float fog(float depth) { return clamp((depth - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z; }
 void main() {
     vec3 c = texture(u_texture, v_uv).rgb * v_ambient;
-    o_colour = vec4(mix(c, u_fogColour, v_fog), v_alpha);
+    o_colour = vec4(mix(c, u_fogColour, fog(v_depth)), v_alpha);
 }
 )";
 
 inline constexpr const char* kUnlitPlainFragment = R"(#version 300 es
 precision highp float;
 in vec3 v_ambient;
-in float v_fog;
+in float v_depth;
 in float v_alpha;
 uniform vec3 u_fogColour;
+uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
 out vec4 o_colour;
-void main() { o_colour = vec4(mix(v_ambient, u_fogColour, v_fog), v_alpha); }
+float fog(float depth) { return clamp((depth - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z; }
+void main() { o_colour = vec4(mix(v_ambient, u_fogColour, fog(v_depth)), v_alpha); }
 )";
 
 inline constexpr const char* kShadowVertex = R"(#version 300 es

@@ -185,6 +185,19 @@ TEST_F(DrawnFrame, PlusXIsRightAndPlusYIsUpOnScreen) {
     EXPECT_NEAR(static_cast<float>(sy) / n, ey, 12);
 }
 
+TEST_F(DrawnFrame, FogHidesWhatLiesBeyondItsEnd) {
+    SceneSettings& settings = tw.world().sceneSettings();
+    settings.fog = true;
+    settings.fogColour = {0.5f, 0.9f, 0.5f, 1};
+    settings.fogStart = 2;
+    settings.fogEnd = 6;  // the red box stands 9.5 units ahead
+    Picture fogged = draw();
+    EXPECT_EQ(fogged.count(0, 0, kW, kH, isRed), 0);
+    settings.fogEnd = 60;
+    Picture thin = draw();
+    EXPECT_GT(thin.count(0, 0, kW, kH, isRed), 100) << "within the fog's reach it shows";
+}
+
 TEST_F(DrawnFrame, WhatIsOutOfViewIsLeftOut) {
     SceneObject& behind = tw.world().createObject("Behind");
     behind.setLocalPosition({0, 0, -10});

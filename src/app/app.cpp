@@ -2,7 +2,7 @@
 
 #include "app/game_session.h"
 #include "app/options.h"
-#include "app/window_loop.h"
+#include "app/window_module.h"
 #include "bench/bench.h"
 #include "platform/ads/ad_service.h"
 #include "platform/content/content_library.h"
@@ -135,10 +135,20 @@ int runApp(int argc, char** argv) {
         return runPrefsCommand(path, prefsArgs, std::cout, std::cerr);
     }
     if (*validate) return validateContent(o);
-    if (*bench) return bench::runAll(benchFilter);
+    if (*bench) {
+        // The drawing benchmarks register themselves when the drawn half loads.
+        std::string why;
+        if (!windowModule(why)) std::fprintf(stderr, "twindays bench: no drawing figures: %s\n", why.c_str());
+        return bench::runAll(benchFilter);
+    }
 
     // A window, or headless drawing offscreen for --screenshot; otherwise headless below.
-    if (!o.headless || !o.screenshotDir.empty()) return runDrawn(o);
+    if (!o.headless || !o.screenshotDir.empty()) {
+        std::string why;
+        if (const WindowModule* drawn = windowModule(why)) return drawn->runDrawn(o);
+        std::fprintf(stderr, "twindays: cannot draw: %s\n", why.c_str());
+        return 1;
+    }
     GameSession session;
     std::string error;
     int code = 0;

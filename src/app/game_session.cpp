@@ -3,9 +3,9 @@
 #include "app/auto_player.h"
 #include "app/run_report.h"
 #include "app/script_runner.h"
+#include "app/window_module.h"
 #include "platform/ads/local_ad_service.h"
 #include "platform/device/recording_device_service.h"
-#include "platform/device/sdl_device_service.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/physics_world.h"
 
@@ -90,10 +90,12 @@ std::unique_ptr<GameServices> installGameServices(GameSession& session, std::str
     services->nav = installNavigation(world, nav);
     services->physics = installPhysics(world);
     services->ads = std::make_unique<LocalAdService>(world, ads);
-    if (session.options().headless)
-        services->device = std::make_unique<RecordingDeviceService>(&world, identity);
+    const WindowModule* drawn = nullptr;
+    if (!session.options().headless) drawn = windowModule(why);
+    if (drawn)
+        services->device = drawn->makeDeviceService(world, identity);
     else
-        services->device = std::make_unique<SdlDeviceService>(world, identity);
+        services->device = std::make_unique<RecordingDeviceService>(&world, identity);
     world.setService<AdService>(services->ads.get());
     world.setService<VideoAdService>(services->ads.get());
     world.setService<DeviceService>(services->device.get());

@@ -65,9 +65,10 @@ public:
     bool enabled = true;
 };
 
-// An image: a procedural shape (the renderer knows "rect", "rounded", "circle", "ring",
-// "arrow", "lock", "star", "heart", "play", "pause", "home", "restart", "sound", "mute",
-// "back", ... ), tinted by colour, drawn only while enabled, and filled up to fillAmount along
+// An image: a procedural shape ("rect", "rounded", "circle", "ring", and the icons "arrow"
+// (pointing right), "back", "next", "prev", "play", "pause", "home", "restart", "sound", "mute",
+// "lock", "star", "heart", "check", "close", "coin", "clock", "gear"; render/ui_shapes.cpp
+// draws them), tinted by colour, drawn only while enabled, and filled up to fillAmount along
 // fillMethod ("none", "horizontal", "vertical", "radial").
 class Image : public Component {
 public:

@@ -2,7 +2,12 @@
 
 #include "platform/base/log.h"
 #include "platform/scene/registry.h"
+#include "platform/render/mesh_data.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/texture_data.h"
+#include "platform/render/ui_shapes.h"
 #include "platform/scene/scene_layers.h"
+#include "platform/ui/ui_components.h"
 
 #include <fmt/format.h>
 
@@ -237,6 +242,7 @@ void ContentLibrary::loadMaterials(std::vector<std::string>* errors) {
                 ctx.error(fmt::format("duplicate material name '{}'", m->name));
                 continue;
             }
+            m_materialFiles[m->name] = ctx.file;
             m_materials.emplace(m->name, std::move(m));
         }
     }
@@ -687,6 +693,29 @@ SceneObject* ContentLibrary::buildTemplate(World& world, std::string_view name) 
     return root;
 }
 
+namespace {
+
+bool known(const std::vector<std::string_view>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Names the renderer makes in code: a mesh, a texture or an interface shape it does not know
+// would otherwise show up only when drawn.
+void checkDrawnNames(World& world, const std::string& file, std::vector<std::string>& errors) {
+    world.visitAllBuilt([&](SceneObject& o) {
+        for (MeshRenderer* m : o.findAll<MeshRenderer>())
+            if (!known(render::meshNames(), m->mesh))
+                errors.push_back(fmt::format("{}: {} [MeshRenderer].mesh: unknown mesh '{}'", file,
+                                             o.path(), m->mesh));
+        for (Image* i : o.findAll<Image>())
+            if (!known(render::shapeNames(), i->shape))
+                errors.push_back(fmt::format("{}: {} [Image].shape: unknown shape '{}'", file,
+                                             o.path(), i->shape));
+    });
+}
+
+}  // namespace
+
 std::vector<std::string> ContentLibrary::validate() {
     std::vector<std::string> errors;
     // Validation reads every file afresh and reports into the list only.
@@ -703,13 +732,19 @@ std::vector<std::string> ContentLibrary::validate() {
         std::vector<SceneObject*> roots;
         SceneSettings settings;
         b.buildScene(*j, doc.path, roots, &settings);
+        checkDrawnNames(scratch, doc.path, errors);
     }
     for (auto& [name, doc] : m_templates) {
         World scratch;
         if (!document(doc, &errors)) continue;
         SceneBuilder b(*this, scratch, &errors);
         b.buildTemplate(name);
+        checkDrawnNames(scratch, doc.path, errors);
     }
+    for (const auto& [name, m] : m_materials)
+        if (!known(render::textureNames(), m->texture))
+            errors.push_back(fmt::format("{}: material '{}'.texture: unknown texture '{}'",
+                                         m_materialFiles[name], name, m->texture));
     return errors;
 }
 

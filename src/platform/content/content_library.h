@@ -62,6 +62,7 @@ private:
     std::map<std::string, Document, std::less<>> m_templates;
     std::map<std::string, std::unique_ptr<Material>, std::less<>> m_materials;
     nlohmann::json m_settings = nlohmann::json::object();
+    std::map<std::string, std::string, std::less<>> m_materialFiles;  // name -> file
     std::vector<std::string> m_materialErrors;
     bool m_materialsLoaded = false;
 };

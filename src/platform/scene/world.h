@@ -157,6 +157,10 @@ public:
     }
     // Visits every object (active or not) depth first.
     void visitAll(const std::function<void(SceneObject&)>& fn) const;
+    // Visits every object the world owns, placed or still being built (content validation).
+    void visitAllBuilt(const std::function<void(SceneObject&)>& fn) const {
+        for (const auto& o : m_owned) fn(*o);
+    }
 
     // --- Messages and events -----------------------------------------------------------
     // Calls the operation named op on every behaviour of object whose class has it. Logs a

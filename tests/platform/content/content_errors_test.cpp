@@ -125,3 +125,24 @@ TEST(ContentLoad, FieldsReferencesTemplatesAndOverrides) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ContentValidate, NamesTheRendererMakesAreChecked) {
+    test::ContentFixture content;
+    content.addScene("S", R"({"objects": [
+        {"name": "Box", "components": [{"class": "MeshRenderer", "mesh": "cube"}]},
+        {"name": "Icon", "components": [{"class": "Image", "shape": "lock"}]},
+        {"name": "Odd", "components": [{"class": "Image", "shape": "blob"}]}]})");
+    content.addMaterials("m", R"({"materials": [{"name": "Rug", "texture": "plaid"}]})");
+    ContentLibrary lib;
+    std::string err;
+    ASSERT_TRUE(lib.open(content.dir(), err));
+    std::vector<std::string> errors = lib.validate();
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "scenes/S.json: Box [MeshRenderer].mesh: unknown mesh 'cube'");
+    EXPECT_EQ(errors[1], "scenes/S.json: Odd [Image].shape: unknown shape 'blob'");
+    EXPECT_EQ(errors[2], "materials/m.json: material 'Rug'.texture: unknown texture 'plaid'");
+}
+
+}  // namespace

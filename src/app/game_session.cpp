@@ -172,7 +172,6 @@ bool GameSession::start(const Options& options, std::string& error, int& exitCod
     m_services = installGameServices(*this, error, exitCode);
     if (!m_services) return false;
     m_world.loadNow(options.scene);
-    m_contentErrorsAtStart = Log::contentErrorCount();
     return true;
 }
 

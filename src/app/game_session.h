@@ -44,7 +44,6 @@ public:
     const Options& options() const { return m_options; }
     long framesRun() const { return m_frames; }
     long logLines() const { return m_logLines; }
-    int contentErrorsAtStart() const { return m_contentErrorsAtStart; }
 
 private:
     Options m_options;
@@ -57,7 +56,6 @@ private:
     int m_countSink = -1;
     long m_frames = 0;
     long m_logLines = 0;
-    int m_contentErrorsAtStart = 0;
     bool m_finished = false;
 };
 

@@ -599,6 +599,20 @@ private:
         }
     }
 
+    // The one object named name among candidates; nullptr when there is none or more than one
+    // (count tells which).
+    static SceneObject* onlyNamed(const std::vector<SceneObject*>& candidates,
+                                  std::string_view name, int& count) {
+        SceneObject* found = nullptr;
+        count = 0;
+        for (SceneObject* c : candidates)
+            if (c->name() == name) {
+                if (!found) found = c;
+                ++count;
+            }
+        return count == 1 ? found : nullptr;
+    }
+
     // Follows a path below o, reporting a missing or ambiguous step.
     SceneObject* findStrict(SceneObject& from, const std::string& path) {
         SceneObject* at = &from;
@@ -606,13 +620,8 @@ private:
         while (!rest.empty()) {
             std::size_t slash = rest.find('/');
             std::string_view part = rest.substr(0, slash);
-            SceneObject* next = nullptr;
             int matches = 0;
-            for (SceneObject* c : at->children())
-                if (c->name() == part) {
-                    if (!next) next = c;
-                    ++matches;
-                }
+            SceneObject* next = onlyNamed(at->children(), part, matches);
             if (matches == 0) {
                 error(fmt::format("no object '{}' under '{}'", part, at->path()));
                 return nullptr;
@@ -634,13 +643,8 @@ private:
             std::string_view path = r.path;
             std::size_t slash = path.find('/');
             std::string_view first = path.substr(0, slash);
-            SceneObject* root = nullptr;
             int matches = 0;
-            for (SceneObject* o : scope.roots)
-                if (o->name() == first) {
-                    if (!root) root = o;
-                    ++matches;
-                }
+            SceneObject* root = onlyNamed(scope.roots, first, matches);
             if (matches == 0) {
                 error(fmt::format("dangling reference '{}': no object '{}' at the top", r.path, first));
                 continue;
@@ -652,9 +656,7 @@ private:
             }
             SceneObject* target = root;
             if (slash != std::string_view::npos) {
-                std::size_t errorsBefore = m_errors ? m_errors->size() : 0;
                 target = findStrict(*root, std::string(path.substr(slash + 1)));
-                (void)errorsBefore;
                 if (!target) continue;
             }
             std::string err;

@@ -220,6 +220,8 @@ struct Renderer::Impl {
     void drawSurfaces(const std::vector<Group>& list);
     void drawCasters();
     void bindInstances(std::size_t firstInstance);
+    // One instanced draw of a group's mesh, counted in the frame's stats.
+    void drawInstances(const Group& g);
     void drawSky(const SceneSettings& s, const Material& skyMat, const Mat4& viewProjRotation,
                  float time);
     void drawSun(const SceneSettings& s, const Material& skyMat, const Mat4& viewProjRotation);
@@ -695,12 +697,7 @@ void Renderer::Impl::drawShadowMap(const Mat4& lightViewProj) {
 void Renderer::Impl::drawCasters() {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     for (const Group& g : casterGroups) {
-        glBindVertexArray(g.mesh->vao);
-        bindInstances(g.first);
-        glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(g.count));
-        ++stats.drawCalls;
-        stats.triangles += static_cast<long>(g.mesh->indexCount / 3) * static_cast<long>(g.count);
+        drawInstances(g);
     }
     glBindVertexArray(0);
 }
@@ -747,14 +744,18 @@ void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
             glUniform4f(p.uvTransform, scale.x, scale.y, offset.x, offset.y);
             glUniform1f(p.shininess, m ? m->shininess : 0.1f);
         }
-        glBindVertexArray(g.mesh->vao);
-        bindInstances(g.first);
-        glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(g.count));
-        ++stats.drawCalls;
-        stats.triangles += static_cast<long>(g.mesh->indexCount / 3) * static_cast<long>(g.count);
+        drawInstances(g);
     }
     glBindVertexArray(0);
+}
+
+void Renderer::Impl::drawInstances(const Group& g) {
+    glBindVertexArray(g.mesh->vao);
+    bindInstances(g.first);
+    glDrawElementsInstanced(GL_TRIANGLES, g.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(g.count));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<long>(g.mesh->indexCount / 3) * static_cast<long>(g.count);
 }
 
 void Renderer::Impl::bindInstances(std::size_t firstInstance) {

@@ -5,11 +5,8 @@
 
 namespace td {
 
-void Behaviour::setEnabled(bool enabled) {
-    if (m_enabled == enabled) return;
-    m_enabled = enabled;
-    world().onEnabledChanged(*this);
-}
+// The world looks at the flag where it matters (start-up, frame steps, events).
+void Behaviour::setEnabled(bool enabled) { m_enabled = enabled; }
 
 bool Behaviour::isActiveAndEnabled() const { return m_enabled && object().activeInScene(); }
 

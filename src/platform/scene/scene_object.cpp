@@ -85,7 +85,6 @@ bool SceneObject::setParent(SceneObject* parent, bool keepWorld) {
         Log::warnf("cannot make '{}' a child of its own descendant '{}'", path(), parent->path());
         return false;
     }
-    Mat4 world = worldMatrix();
     Vec3 worldPos = position();
     Quat worldRot = rotation();
     Vec3 worldScale = lossyScale();
@@ -97,7 +96,6 @@ bool SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     else if (m_inWorld)
         m_world->m_roots.push_back(this);
     if (keepWorld) {
-        (void)world;
         setPosition(worldPos);
         setRotation(worldRot);
         Vec3 ps = parent ? parent->lossyScale() : Vec3(1);

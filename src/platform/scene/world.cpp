@@ -165,8 +165,6 @@ void World::onComponentAdded(SceneObject& object, Component& component) {
     }
 }
 
-void World::onEnabledChanged(Behaviour&) {}
-
 void World::destroy(SceneObject& object) {
     if (object.m_destroyRequested) return;
     object.m_destroyRequested = true;

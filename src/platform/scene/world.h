@@ -192,7 +192,6 @@ public:
     // Called by scene objects; internal.
     void onBecameActive(const std::vector<SceneObject*>& objects);
     void onComponentAdded(SceneObject& object, Component& component);
-    void onEnabledChanged(Behaviour& behaviour);
 
 private:
     friend class SceneObject;

@@ -267,6 +267,25 @@ bool runWindowChild(const std::vector<std::string>& args, double& wallMs, double
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && firstMs >= 0;
 }
 
+// Where the time of a frame goes: each part waited for in turn (medians of 31 frames).
+void reportPasses(World& world, Gl& gl, bench::BenchReport& report) {
+    gl.renderer.setTimingPasses(true);
+    std::vector<double> parts[4];
+    for (int i = 0; i < 31; ++i) {
+        drawnFrame(world, gl);
+        const RenderStats& t = gl.renderer.stats();
+        double v[4] = {t.preparingMs, t.shadowMs, t.sceneMs, t.interfaceMs};
+        for (int k = 0; k < 4; ++k) parts[k].push_back(v[k]);
+    }
+    gl.renderer.setTimingPasses(false);
+    const char* names[4] = {"interface layout and mesh sorting (CPU)", "shadow map",
+                            "scene: sky, meshes, sun", "interface"};
+    for (int k = 0; k < 4; ++k) {
+        std::sort(parts[k].begin(), parts[k].end());
+        report.add({fmt::format("  of which {}", names[k]), parts[k][parts[k].size() / 2], "ms", ""});
+    }
+}
+
 }  // namespace
 
 TD_BENCH("render") {
@@ -307,21 +326,7 @@ TD_BENCH("render") {
                                 meshes, st.meshesDrawn, st.drawCalls, st.triangles, glName),
                     ms, "ms", "< 8 ms"});
         // Where the time goes: each part of the frame waited for (medians of 30 frames).
-        gl.renderer.setTimingPasses(true);
-        std::vector<double> parts[4];
-        for (int i = 0; i < 31; ++i) {
-            drawnFrame(world, gl);
-            const RenderStats& t = gl.renderer.stats();
-            double v[4] = {t.preparingMs, t.shadowMs, t.sceneMs, t.interfaceMs};
-            for (int k = 0; k < 4; ++k) parts[k].push_back(v[k]);
-        }
-        gl.renderer.setTimingPasses(false);
-        const char* names[4] = {"interface layout and mesh sorting (CPU)", "shadow map",
-                                "scene: sky, meshes, sun", "interface"};
-        for (int k = 0; k < 4; ++k) {
-            std::sort(parts[k].begin(), parts[k].end());
-            report.add({fmt::format("  of which {}", names[k]), parts[k][parts[k].size() / 2], "ms", ""});
-        }
+        reportPasses(world, gl, report);
         // What the shading costs: the same frame without textures, then without shadows too.
         for (Material& m : mats.list) m.texture = "none";
         double plain = bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3;
@@ -349,11 +354,16 @@ TD_BENCH("render") {
             if (!world.loadNow(scene)) continue;
             gl.renderer.attach(world);
             for (int i = 0; i < 20; ++i) drawnFrame(world, gl);
+            // In play: the level's objective card taken away, as the player does first.
+            if (SceneObject* ok = world.findByName("OkButton"))
+                if (auto* b = ok->find<Button>()) b->press();
+            for (int i = 0; i < 20; ++i) drawnFrame(world, gl);
             double ms = bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3;
             const RenderStats& st = gl.renderer.stats();
             report.add({fmt::format("drawn 1280x720 '{}' frame ({} meshes drawn, {} triangles)",
                                     scene, st.meshesDrawn, st.triangles),
                         ms, "ms", std::string(scene) == "Level1" ? "< 8 ms" : ""});
+            reportPasses(world, gl, report);
             gl.renderer.detach(world);
         }
         // Start to the first drawn frame of the main menu, in a window of a fresh process.

@@ -10,6 +10,7 @@
 #include "platform/render/mesh_data.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/shaders.h"
+#include "platform/render/sky_colours.h"
 #include "platform/render/texture_data.h"
 #include "platform/render/ui_atlas.h"
 #include "platform/render/ui_layout.h"
@@ -73,7 +74,7 @@ struct Group {
     bool unlit;
     std::size_t first;  // into the instance list
     std::size_t count;
-    float nearest;
+    float nearest;  // the least distance + radius of its meshes: the drawing order
     bool receiverOnly = false;  // no instance casts a shadow (floors, the ground)
 };
 
@@ -145,10 +146,7 @@ struct Renderer::Impl {
     SurfaceProgram surfaces[kSurfaceVariants];
     GLuint shadow = 0, sky = 0, lines = 0;
     GLint shadowLightViewProj = -1;
-    struct {
-        GLint viewProjRotation, top, horizon, ground, toSun, sunColour, clouds, time, fog,
-            fogColour;
-    } sk{};
+    GLint skyViewProjRotation = -1;
     GLuint sun = 0;
     GLint sunViewProjRotation = -1, sunToSun = -1, sunSize = -1, sunColour = -1;
     InterfaceProgram interfaces[3];
@@ -157,10 +155,12 @@ struct Renderer::Impl {
     // Resources.
     std::unordered_map<std::string, GpuMesh> meshes;
     std::unordered_map<std::string, GLuint> textures;
-    GLuint cloudTexture = 0;
     GLuint shadowFbo = 0, shadowDepth = 0;
     GLuint instanceBuffer = 0;
-    GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
+    GLuint skyVao = 0, skyVbo = 0, skyIbo = 0, skyColourVbo = 0;
+    std::vector<Vec3> skyDirs;          // the dome's vertices, unit directions
+    render::TextureData cloudNoise;     // read on the CPU for the sky's colours
+    std::vector<float> skyColourScratch;
     GLsizei skyIndexCount = 0;
     GLuint sunVao = 0, sunVbo = 0;
     GLuint uiVao = 0, uiVbo = 0, atlasTexture = 0;
@@ -323,10 +323,7 @@ GLuint Renderer::Impl::program(GLuint& id, const char* name, const char* vs, con
     if (&id == &shadow) {
         shadowLightViewProj = u("u_lightViewProj");
     } else if (&id == &sky) {
-        sk = {u("u_viewProjRotation"), u("u_top"), u("u_horizon"), u("u_ground"), u("u_toSun"),
-              u("u_sunColour"), u("u_clouds"), u("u_time"), u("u_fog"), u("u_fogColour")};
-        glUseProgram(id);
-        glUniform1i(u("u_cloudNoise"), 0);
+        skyViewProjRotation = u("u_viewProjRotation");
     } else if (&id == &sun) {
         sunViewProjRotation = u("u_viewProjRotation");
         sunToSun = u("u_toSun");
@@ -347,14 +344,16 @@ void Renderer::Impl::fail(const std::string& error) {
 
 void Renderer::Impl::ensureShadowMap() {
     if (shadowFbo) return;
-    // The sun's shadow map: a depth texture compared in the shader, filtered 2x2. Its outer
-    // texels are never drawn into, so that whatever lies outside the map reads as lit.
+    // The sun's shadow map: a depth texture compared in the shader, one texel per pixel (a
+    // software rasteriser pays for each of the four a filtered comparison reads, over the
+    // whole screen). Its outer texels are never drawn into, so that whatever lies outside the
+    // map reads as lit.
     glGenTextures(1, &shadowDepth);
     glBindTexture(GL_TEXTURE_2D, shadowDepth);
     // 16 bits are plenty over the light's 200 units and halve the memory it reads.
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -389,8 +388,10 @@ bool Renderer::Impl::init(std::string& error) {
             float lat = std::copysign(std::pow(std::abs(t), 1.6f), t) * 1.5707963f;
             for (int sgm = 0; sgm <= segments; ++sgm) {
                 float a = static_cast<float>(sgm) / segments * 6.2831853f;
-                dirs.insert(dirs.end(), {std::cos(lat) * std::cos(a), std::sin(lat),
-                                         std::cos(lat) * std::sin(a)});
+                Vec3 d{std::cos(lat) * std::cos(a), std::sin(lat), std::cos(lat) * std::sin(a)};
+                d = glm::normalize(d);
+                skyDirs.push_back(d);
+                dirs.insert(dirs.end(), {d.x, d.y, d.z});
             }
         }
         for (int r = 0; r < rings; ++r)
@@ -409,6 +410,13 @@ bool Renderer::Impl::init(std::string& error) {
                      dirs.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+        // The colours, filled each frame the sky is drawn.
+        glGenBuffers(1, &skyColourVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, skyColourVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(float)), nullptr,
+                     GL_STREAM_DRAW);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
         glGenBuffers(1, &skyIbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint16_t)),
@@ -487,7 +495,7 @@ void Renderer::Impl::release() {
     for (auto& [name, t] : textures) made.insert(t);
     for (GLuint t : made) glDeleteTextures(1, &t);
     textures.clear();
-    GLuint tex[] = {cloudTexture, shadowDepth, atlasTexture};
+    GLuint tex[] = {shadowDepth, atlasTexture};
     glDeleteTextures(3, tex);
     glDeleteFramebuffers(1, &shadowFbo);
     GLuint bufs[] = {instanceBuffer, uiVbo, lineVbo, skyVbo, skyIbo, sunVbo};
@@ -629,16 +637,19 @@ void Renderer::Impl::buildInstances() {
         const Item& it = items[i];
         if (groups.empty() || groups.back().mesh != it.mesh ||
             groups.back().material != it.material || groups.back().unlit != it.unlit)
-            groups.push_back({it.mesh, it.material, it.unlit, instances.size(), 0, it.distance, true});
+            groups.push_back({it.mesh, it.material, it.unlit, instances.size(), 0,
+                              it.distance + it.radius, true});
         Group& g = groups.back();
-        g.nearest = std::min(g.nearest, it.distance);
+        g.nearest = std::min(g.nearest, it.distance + it.radius);
         if (it.castsFlag) g.receiverOnly = false;
         ++g.count;
         instances.emplace_back();
         fillInstance(instances.back(), it);
     }
-    // Nearest groups first, so that the depth test spares the work behind them; groups that
-    // cast no shadow at all (floors and the ground, which lie under everything else) last.
+    // Nearest groups first, so that the depth test spares the work behind them: near by the
+    // far side of their nearest mesh's bounds, so that a large ground whose middle is close
+    // still comes after what stands on it. Groups that cast no shadow at all (floors and the
+    // ground, which lie under everything else) last.
     std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
         if (a.receiverOnly != b.receiverOnly) return b.receiverOnly;
         return a.nearest < b.nearest;
@@ -779,35 +790,27 @@ void Renderer::Impl::bindInstances(std::size_t firstInstance) {
 
 void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
                              const Mat4& viewProjRotation, float time) {
-    if (!cloudTexture) {
-        render::TextureData noise = render::makeCloudNoise(128);
-        glGenTextures(1, &cloudTexture);
-        glBindTexture(GL_TEXTURE_2D, cloudTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, noise.size, noise.size, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, noise.rgba.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    }
-    Vec3 toSun = -glm::normalize(s.sunDirection);
+    if (cloudNoise.size == 0) cloudNoise = render::makeCloudNoise(128);
     if (!program(sky, "sky", render::shaders::kSkyVertex, render::shaders::kSkyFragment)) return;
+    render::SkyLook look;
+    look.top = toVec3(m.skyTop);
+    look.horizon = toVec3(m.skyHorizon);
+    look.ground = toVec3(m.skyGround);
+    look.toSun = -glm::normalize(s.sunDirection);
+    look.sunColour = toVec3(s.sunColour) * std::min(s.sunIntensity, 1.5f);
+    look.clouds = std::clamp(m.clouds, 0.0f, 1.0f);
+    look.time = time;
+    look.fog = s.fog;
+    look.fogColour = toVec3(s.fogColour);
+    render::skyColours(look, cloudNoise, skyDirs, skyColourScratch);
+    glBindBuffer(GL_ARRAY_BUFFER, skyColourVbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(skyColourScratch.size() * sizeof(float)),
+                    skyColourScratch.data());
     glUseProgram(sky);
-    glUniformMatrix4fv(sk.viewProjRotation, 1, GL_FALSE, glm::value_ptr(viewProjRotation));
-    glUniform3fv(sk.top, 1, &m.skyTop.r);
-    glUniform3fv(sk.horizon, 1, &m.skyHorizon.r);
-    glUniform3fv(sk.ground, 1, &m.skyGround.r);
-    glUniform3fv(sk.toSun, 1, glm::value_ptr(toSun));
-    Vec3 sunLight = toVec3(s.sunColour) * std::min(s.sunIntensity, 1.5f);
-    glUniform3fv(sk.sunColour, 1, glm::value_ptr(sunLight));
-    glUniform1f(sk.clouds, std::clamp(m.clouds, 0.0f, 1.0f));
-    glUniform1f(sk.time, time);
-    glUniform1i(sk.fog, s.fog ? 1 : 0);
-    glUniform3fv(sk.fogColour, 1, &s.fogColour.r);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, cloudTexture);
-    // Drawn first, under everything: no depth test, no depth written.
-    glDisable(GL_DEPTH_TEST);
+    glUniformMatrix4fv(skyViewProjRotation, 1, GL_FALSE, glm::value_ptr(viewProjRotation));
+    // Drawn after the opaque meshes, on the far plane and depth-tested, so that only the
+    // pixels nothing covers are shaded; see-through meshes come after it.
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(skyVao);
@@ -815,7 +818,7 @@ void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
     glBindVertexArray(0);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
     ++stats.drawCalls;
 }
 
@@ -1201,7 +1204,6 @@ void Renderer::Impl::drawFrame(World& world) {
     Mat4 viewRotation = cam ? view : Mat4(1);
     viewRotation[3] = Vec4(0, 0, 0, 1);
     const Mat4 skyViewProj = proj * viewRotation;
-    if (sky) drawSky(s, *s.sky, skyViewProj, static_cast<float>(world.clock().time()));
     if (!groups.empty() || !clearGroups.empty()) {
         ++frameNumber;
         light.viewProj = viewProj;
@@ -1218,7 +1220,10 @@ void Renderer::Impl::drawFrame(World& world) {
         glBindTexture(GL_TEXTURE_2D, shadowDepth);
         drawSurfaces(groups);
     }
-    if (sky) drawSun(s, *s.sky, skyViewProj);
+    if (sky) {
+        drawSky(s, *s.sky, skyViewProj, static_cast<float>(world.clock().time()));
+        drawSun(s, *s.sky, skyViewProj);
+    }
     if (!clearGroups.empty()) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowDepth);

@@ -192,43 +192,17 @@ precision mediump float;
 void main() {}
 )";
 
-// The sky: a dome of directions around the camera, coloured per vertex (the gradient from
-// the ground below the horizon to the top, the sun's broad glow, soft clouds), drawn first on
-// the far plane; then the sun's disc and halo as a small additive quad, behind the scene.
+// The sky: a dome of directions around the camera, coloured per vertex on the CPU (see
+// sky_colours.h), drawn on the far plane after the opaque meshes; then the sun's disc and halo
+// as a small additive quad.
 inline constexpr const char* kSkyVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_direction;
+layout(location = 1) in vec3 a_colour;
 uniform mat4 u_viewProjRotation;
-uniform vec3 u_top;
-uniform vec3 u_horizon;
-uniform vec3 u_ground;
-uniform vec3 u_toSun;
-uniform vec3 u_sunColour;
-uniform float u_clouds;
-uniform float u_time;
-uniform sampler2D u_cloudNoise;
-uniform bool u_fog;
-uniform vec3 u_fogColour;
 out vec3 v_colour;
 void main() {
-    vec3 dir = normalize(a_direction);
-    float h = dir.y;
-    vec3 colour;
-    if (h >= 0.0) colour = mix(u_horizon, u_top, pow(h, 0.5));
-    else colour = mix(u_horizon, u_ground, smoothstep(0.0, 0.4, -h));
-    float c = max(dot(dir, u_toSun), 0.0);
-    colour += u_sunColour * (pow(c, 8.0) * 0.3) * smoothstep(-0.1, 0.05, h);
-    if (u_clouds > 0.0 && h > 0.0) {
-        vec2 uv = dir.xz / (h + 0.25) * 0.22 + vec2(u_time * 0.004, u_time * 0.0015);
-        float n = textureLod(u_cloudNoise, uv, 0.0).r * 0.7 +
-                  textureLod(u_cloudNoise, uv * 2.3 + 0.31, 0.0).r * 0.3;
-        float cover = smoothstep(1.0 - u_clouds, 1.0 - u_clouds + 0.3, n) * smoothstep(0.0, 0.25, h);
-        vec3 cloud = mix(vec3(1.0), u_horizon, 0.2) * (0.88 + 0.2 * c);
-        cloud = mix(cloud, cloud * 0.8, smoothstep(0.55, 1.0, n));
-        colour = mix(colour, cloud, cover * 0.9);
-    }
-    if (u_fog) colour = mix(colour, u_fogColour, (1.0 - smoothstep(0.0, 0.2, abs(h))) * 0.7);
-    v_colour = colour;
-    gl_Position = (u_viewProjRotation * vec4(dir, 1.0)).xyww;
+    v_colour = a_colour;
+    gl_Position = (u_viewProjRotation * vec4(a_direction, 1.0)).xyww;
 }
 )";
 

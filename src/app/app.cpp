@@ -21,6 +21,9 @@ namespace td::app {
 
 namespace {
 
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
+
+
 int validateContent(const Options& o) {
     ContentLibrary content;
     std::string error;
@@ -58,6 +61,8 @@ std::string executablePath(const char* argv0) {
 }
 
 }  // namespace
+
+std::chrono::steady_clock::time_point processStart() { return kProcessStart; }
 
 int runApp(int argc, char** argv) {
     Options o;

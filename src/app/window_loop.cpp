@@ -1,5 +1,6 @@
 #include "app/window_loop.h"
 
+#include "app/app.h"
 #include "app/game_session.h"
 #include "app/script_runner.h"
 #include "platform/audio/sound_system.h"
@@ -25,12 +26,9 @@ namespace td::app {
 
 namespace {
 
-// About when the process started (static objects are made before main runs).
-const auto kProcessStart = std::chrono::steady_clock::now();
-
 double msSinceStart() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                     kProcessStart)
+                                                     processStart())
         .count();
 }
 

@@ -419,4 +419,15 @@ std::vector<std::uint8_t> makeWav(const std::vector<float>& samples, int sampleR
     return b;
 }
 
+std::vector<std::uint8_t> makePcm16(const std::vector<float>& samples, int channels) {
+    channels = std::max(channels, 1);
+    std::vector<std::uint8_t> out(samples.size() * static_cast<std::size_t>(channels) * 2);
+    std::uint8_t* p = out.data();
+    for (float v : samples) {
+        auto s = static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+        for (int c = 0; c < channels; ++c, p += 2) std::memcpy(p, &s, 2);
+    }
+    return out;
+}
+
 }  // namespace td

@@ -26,7 +26,8 @@ struct ClipInfo {
     bool loops = false;  // made to loop seamlessly
 };
 
-// The sample rate clips are synthesised at (the mixer converts to the device's rate).
+// The sample rate clips are synthesised at when the device's own format is not known (the mixer
+// then converts them).
 inline constexpr int kClipSampleRate = 22050;
 
 const std::vector<ClipInfo>& builtinClips();
@@ -40,5 +41,9 @@ std::vector<float> synthesizeClip(std::string_view name, int sampleRate = kClipS
 
 // A WAV file image (RIFF, 16-bit signed PCM, mono) of the samples, clamped to [-1, 1].
 std::vector<std::uint8_t> makeWav(const std::vector<float>& samples, int sampleRate);
+
+// The samples as 16-bit signed PCM in this machine's byte order, each sample repeated for
+// `channels` interleaved channels, clamped to [-1, 1]: the mixer plays this as it is.
+std::vector<std::uint8_t> makePcm16(const std::vector<float>& samples, int channels);
 
 }  // namespace td

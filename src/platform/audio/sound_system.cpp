@@ -83,11 +83,20 @@ bool SoundSystem::open() {
     m_driver = driver ? driver : "";
     Mix_AllocateChannels(kChannels);
     m_owner.assign(kChannels, nullptr);
+    // Clips are synthesised straight at the device's rate and channels where it plays 16-bit
+    // samples, so that making a chunk is no conversion at all: the mixer's own resampling of
+    // the music loop took tens of milliseconds of the first frame.
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    const bool raw = Mix_QuerySpec(&rate, &format, &channels) != 0 && format == AUDIO_S16SYS &&
+                     rate > 0 && channels > 0;
     for (const ClipInfo& info : builtinClips()) {
         Clip& clip = m_clips[std::string(info.name)];
         std::string_view name = info.name;  // the library's own storage: lives for the process
-        clip.wav = std::async(std::launch::async, [name] {
-                       return makeWav(synthesizeClip(name), kClipSampleRate);
+        clip.raw = raw;
+        clip.wav = std::async(std::launch::async, [name, raw, rate, channels] {
+                       return raw ? makePcm16(synthesizeClip(name, rate), channels)
+                                  : makeWav(synthesizeClip(name), kClipSampleRate);
                    }).share();
         ++m_clipsPending;
     }
@@ -99,11 +108,16 @@ Mix_Chunk* SoundSystem::chunkFor(const std::string& name) {
     if (it == m_clips.end()) return nullptr;
     Clip& clip = it->second;
     if (clip.done) return clip.chunk;
-    const std::vector<std::uint8_t>& wav = clip.wav.get();
-    clip.chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    const std::vector<std::uint8_t>& data = clip.wav.get();
+    if (clip.raw) {
+        // The mixer plays this memory in place: the future keeps it until the chunk goes.
+        clip.chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(data.data()), static_cast<Uint32>(data.size()));
+    } else {
+        clip.chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())), 1);
+        clip.wav = {};  // the mixer has its own copy now
+    }
     if (!clip.chunk) Log::warnf("sound: clip '{}' could not be loaded: {}", name, Mix_GetError());
     clip.done = true;
-    clip.wav = {};  // the mixer has its own copy now
     --m_clipsPending;
     return clip.chunk;
 }

@@ -59,7 +59,7 @@ public:
 private:
     bool open();
     void applyVolume(int channel, const AudioSource& source);
-    // The clip's mixer chunk, made from its synthesised WAV image (waiting for it if need be);
+    // The clip's mixer chunk, made from its synthesised samples (waiting for them if need be);
     // nullptr for an unknown clip or one that failed to load.
     Mix_Chunk* chunkFor(const std::string& clip);
     void loadReadyClips();
@@ -69,7 +69,10 @@ private:
     bool m_paused = false;
     std::string m_driver;
     struct Clip {
+        // The device's own sample format (raw: the chunk plays this memory, which is kept
+        // until the chunk is freed), else a WAV image the mixer converts.
         std::shared_future<std::vector<std::uint8_t>> wav;
+        bool raw = false;
         Mix_Chunk* chunk = nullptr;
         bool done = false;  // chunk made, or failed
     };

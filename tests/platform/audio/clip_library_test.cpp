@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -177,6 +179,19 @@ TEST(ClipLibrary, AWavImageHoldsTheSamples) {
     EXPECT_EQ(sample(1), 16384);
     EXPECT_EQ(sample(2), -16384);
     EXPECT_EQ(sample(3), 32767);  // clamped
+}
+
+TEST(ClipLibrary, RawSamplesRepeatEachValueForEveryChannel) {
+    std::vector<float> s = {0.5f, -2.0f};
+    std::vector<std::uint8_t> raw = makePcm16(s, 2);
+    ASSERT_EQ(raw.size(), 8u);
+    std::int16_t v[4];
+    std::memcpy(v, raw.data(), sizeof v);
+    EXPECT_EQ(v[0], 16384);
+    EXPECT_EQ(v[1], 16384);
+    EXPECT_EQ(v[2], -32767);  // clamped
+    EXPECT_EQ(v[3], -32767);
+    EXPECT_EQ(makePcm16(s, 1).size(), 4u);
 }
 
 }  // namespace

@@ -108,21 +108,21 @@ void sphereProfile(std::vector<ProfilePoint>& out, float r, float dy, float lat0
 
 void sphere(MeshData& m) {
     std::vector<ProfilePoint> p;
-    sphereProfile(p, 0.5f, 0, -kPi / 2, kPi / 2, 16, 0, 1);
-    revolve(m, p, 28);
+    sphereProfile(p, 0.5f, 0, -kPi / 2, kPi / 2, 12, 0, 1);
+    revolve(m, p, 20);
 }
 
 void capsule(MeshData& m) {
     std::vector<ProfilePoint> p;
-    sphereProfile(p, 0.5f, -0.5f, -kPi / 2, 0, 8, 0, 0.25f);
-    sphereProfile(p, 0.5f, 0.5f, 0, kPi / 2, 8, 0.75f, 1);
-    revolve(m, p, 24);
+    sphereProfile(p, 0.5f, -0.5f, -kPi / 2, 0, 6, 0, 0.25f);
+    sphereProfile(p, 0.5f, 0.5f, 0, kPi / 2, 6, 0.75f, 1);
+    revolve(m, p, 20);
 }
 
 void cylinder(MeshData& m) {
-    revolve(m, {{0.5f, -1, 1, 0, 0}, {0.5f, 1, 1, 0, 1}}, 24);
-    disc(m, 0.5f, 1, 1, 24);
-    disc(m, 0.5f, -1, -1, 24);
+    revolve(m, {{0.5f, -1, 1, 0, 0}, {0.5f, 1, 1, 0, 1}}, 20);
+    disc(m, 0.5f, 1, 1, 20);
+    disc(m, 0.5f, -1, -1, 20);
 }
 
 void cone(MeshData& m) {
@@ -135,7 +135,7 @@ void cone(MeshData& m) {
 
 void torus(MeshData& m) {
     const float major = 0.4f, minor = 0.1f;
-    const int rings = 32, sides = 12;
+    const int rings = 24, sides = 12;
     auto first = static_cast<std::uint16_t>(m.vertices.size());
     for (int i = 0; i <= rings; ++i) {
         float u = static_cast<float>(i) / rings;

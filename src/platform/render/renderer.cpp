@@ -573,8 +573,11 @@ GLuint Renderer::Impl::texture(const std::string& name, const Material* m) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, data.size, data.size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  data.rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Patterns with lines in them are filtered; soft noise is read at its nearest texel of the
+    // nearest level (the same filter both ways, or the rasteriser pays for both).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    data.soft ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, data.soft ? GL_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     textures.emplace(name, t);

@@ -11,6 +11,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/shaders.h"
 #include "platform/render/sky_colours.h"
+#include "platform/render/sky_cover.h"
 #include "platform/render/texture_data.h"
 #include "platform/render/ui_atlas.h"
 #include "platform/render/ui_layout.h"
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -41,6 +43,7 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     float radius = 0;
+    float flatTop = std::numeric_limits<float>::quiet_NaN();  // a level top face |x|,|z| <= 0.5
     bool valid = false;
 };
 
@@ -161,7 +164,8 @@ struct Renderer::Impl {
     std::vector<Vec3> skyDirs;          // the dome's vertices, unit directions
     render::TextureData cloudNoise;     // read on the CPU for the sky's colours
     std::vector<float> skyColourScratch;
-    GLsizei skyIndexCount = 0;
+    std::vector<std::uint16_t> skyIndices, skyShownScratch;  // the dome's; this frame's
+    std::vector<render::FlatFace> skyCovers;
     GLuint sunVao = 0, sunVbo = 0;
     GLuint uiVao = 0, uiVbo = 0, atlasTexture = 0;
     GLuint lineVao = 0, lineVbo = 0;
@@ -223,6 +227,7 @@ struct Renderer::Impl {
     // One instanced draw of a group's mesh, counted in the frame's stats.
     void drawInstances(const Group& g);
     void drawSky(const SceneSettings& s, const Material& skyMat, const Mat4& viewProjRotation,
+                 const render::SkyView& view,
                  float time);
     void drawSun(const SceneSettings& s, const Material& skyMat, const Mat4& viewProjRotation);
     void drawOverlayLines(const Mat4& viewProj);
@@ -419,9 +424,10 @@ bool Renderer::Impl::init(std::string& error) {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
         glGenBuffers(1, &skyIbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo);
+        // Refilled each frame with the triangles the ground does not hide (see sky_cover.h).
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint16_t)),
-                     idx.data(), GL_STATIC_DRAW);
-        skyIndexCount = static_cast<GLsizei>(idx.size());
+                     idx.data(), GL_DYNAMIC_DRAW);
+        skyIndices = idx;
         const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
         glGenVertexArrays(1, &sunVao);
         glBindVertexArray(sunVao);
@@ -543,6 +549,8 @@ const GpuMesh* Renderer::Impl::mesh(const std::string& name, const SceneObject& 
             glBindVertexArray(0);
             g.indexCount = static_cast<GLsizei>(data.indices.size());
             g.radius = data.boundingRadius;
+            if (name == "plane") g.flatTop = 0;
+            else if (name == "box") g.flatTop = 0.5f;
             g.valid = true;
         }
         it = meshes.emplace(name, g).first;
@@ -792,7 +800,7 @@ void Renderer::Impl::bindInstances(std::size_t firstInstance) {
 }
 
 void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
-                             const Mat4& viewProjRotation, float time) {
+                             const Mat4& viewProjRotation, const render::SkyView& view, float time) {
     if (cloudNoise.size == 0) cloudNoise = render::makeCloudNoise(128);
     if (!program(sky, "sky", render::shaders::kSkyVertex, render::shaders::kSkyFragment)) return;
     render::SkyLook look;
@@ -816,8 +824,30 @@ void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
+    // Level opaque tops (the ground, floors) hide the part of the dome they are seen against.
+    skyCovers.clear();
+    for (std::size_t i : visible) {
+        const Item& it = items[i];
+        if (it.transparent || std::isnan(it.mesh->flatTop) || !render::isLevel(it.model)) continue;
+        skyCovers.push_back({it.model, it.mesh->flatTop});
+    }
+    // The largest first, as only so many are looked at.
+    std::sort(skyCovers.begin(), skyCovers.end(), [](const render::FlatFace& a, const render::FlatFace& b) {
+        auto area = [](const render::FlatFace& f) {
+            return glm::length(Vec3(f.model[0])) * glm::length(Vec3(f.model[2]));
+        };
+        return area(a) > area(b);
+    });
+    render::visibleSkyTriangles(skyDirs, skyIndices, skyCovers, view, skyShownScratch);
+    stats.skyTriangles = static_cast<int>(skyShownScratch.size() / 3);
     glBindVertexArray(skyVao);
-    glDrawElements(GL_TRIANGLES, skyIndexCount, GL_UNSIGNED_SHORT, nullptr);
+    if (!skyShownScratch.empty()) {
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                        static_cast<GLsizeiptr>(skyShownScratch.size() * sizeof(std::uint16_t)),
+                        skyShownScratch.data());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(skyShownScratch.size()), GL_UNSIGNED_SHORT,
+                       nullptr);
+    }
     glBindVertexArray(0);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
@@ -1128,6 +1158,7 @@ void Renderer::Impl::drawFrame(World& world) {
     Camera* cam = screenCovered ? nullptr : Camera::drawing(world);
     Mat4 view(1), proj(1);
     Vec3 camPos{0}, camForward = kForward;
+    float nearClip = 0.3f, farClip = 500.0f;
     if (cam) {
         SceneObject& co = cam->object();
         camPos = co.position();
@@ -1135,8 +1166,8 @@ void Renderer::Impl::drawFrame(World& world) {
         camForward = rot * kForward;
         view = glm::inverse(glm::translate(Mat4(1), camPos) * glm::mat4_cast(rot));
         float aspect = cam->aspect > 0 ? cam->aspect : aspectScreen;
-        float nearClip = std::max(cam->nearClip, 0.01f);
-        float farClip = std::max(cam->farClip, nearClip + 0.1f);
+        nearClip = std::max(cam->nearClip, 0.01f);
+        farClip = std::max(cam->farClip, nearClip + 0.1f);
         proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)),
                                      aspect, nearClip, farClip);
     } else {
@@ -1224,7 +1255,8 @@ void Renderer::Impl::drawFrame(World& world) {
         drawSurfaces(groups);
     }
     if (sky) {
-        drawSky(s, *s.sky, skyViewProj, static_cast<float>(world.clock().time()));
+        drawSky(s, *s.sky, skyViewProj, {camPos, camForward, nearClip, farClip},
+                static_cast<float>(world.clock().time()));
         drawSun(s, *s.sky, skyViewProj);
     }
     if (!clearGroups.empty()) {

@@ -65,6 +65,9 @@ bool LogFile::open(const std::string& path, std::string& error) {
         error = fmt::format("cannot write {}: {}", path, std::strerror(errno));
         return false;
     }
+    // A line at a time, so that the file can be followed while the game runs and keeps every
+    // line up to a crash.
+    std::setvbuf(m_file, nullptr, _IOLBF, 4096);
     std::FILE* f = m_file;
     m_sink = Log::addSink([f](double t, LogLevel, std::string_view line) {
         std::string text = Log::formatFileLine(t, line);

@@ -37,6 +37,7 @@ namespace {
 using render::UiQuad;
 
 constexpr int kShadowMapSize = 1024;
+constexpr long kTrianglesPerFlush = 3000;
 constexpr float kShadowHalfExtent = 20.0f;  // world units around the camera's focus
 
 struct GpuMesh {
@@ -166,6 +167,7 @@ struct Renderer::Impl {
     std::vector<float> skyColourScratch;
     std::vector<std::uint16_t> skyIndices, skyShownScratch;  // the dome's; this frame's
     std::vector<render::FlatFace> skyCovers;
+    long unflushedTriangles = 0;  // drawn since the last flush
     GLuint sunVao = 0, sunVbo = 0;
     GLuint uiVao = 0, uiVbo = 0, atlasTexture = 0;
     GLuint lineVao = 0, lineVbo = 0;
@@ -767,6 +769,14 @@ void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
             glUniform1f(p.shininess, m ? m->shininess : 0.1f);
         }
         drawInstances(g);
+        // A software rasteriser starts on what it has been given only at a flush: handing it
+        // the scene in parts lets its threads fill pixels while this one still shades the
+        // vertices of the next part.
+        unflushedTriangles += static_cast<long>(g.mesh->indexCount / 3) * static_cast<long>(g.count);
+        if (unflushedTriangles >= kTrianglesPerFlush) {
+            glFlush();
+            unflushedTriangles = 0;
+        }
     }
     glBindVertexArray(0);
 }

@@ -1,14 +1,24 @@
 #include "bench/bench.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
 
 namespace td::bench {
 
 std::vector<BenchEntry>& registry() {
     static std::vector<BenchEntry> entries;
     return entries;
+}
+
+double reportedPeakMiB(const std::string& reportPath) {
+    std::ifstream in(reportPath);
+    if (!in) return 0;
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.contains("peakMemoryMiB") || !j["peakMemoryMiB"].is_number()) return 0;
+    return j["peakMemoryMiB"].get<double>();
 }
 
 double medianSeconds(const std::function<void()>& fn, int samples, int warmup) {

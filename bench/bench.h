@@ -42,6 +42,9 @@ struct BenchRegistrar {
 // Runs fn `samples` times (after `warmup` unmeasured runs) and returns the median, in seconds.
 double medianSeconds(const std::function<void()>& fn, int samples, int warmup = 3);
 
+// The peak memory a child run wrote into its --report file, in MiB; 0 when it is not there.
+double reportedPeakMiB(const std::string& reportPath);
+
 // Runs every registered benchmark whose name contains filter; prints a table; returns 0.
 int runAll(const std::string& filter);
 

@@ -234,8 +234,13 @@ void drawnFrame(World& world, Gl& gl) {
     glFinish();
 }
 
-// Runs the executable with args; reads its output for the first-drawn-frame figure it prints.
-bool runWindowChild(const std::vector<std::string>& args, double& wallMs, double& firstMs) {
+// Runs the executable with args; reads its output for the first-drawn-frame figure it prints
+// and its report for its peak memory.
+bool runWindowChild(std::vector<std::string> args, double& wallMs, double& firstMs, double& peakMiB) {
+    const std::string reportPath =
+        (std::filesystem::temp_directory_path() / "twindays-bench-window-report.json").string();
+    args.push_back("--report");
+    args.push_back(reportPath);
     std::error_code ec;
     std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     int fds[2];
@@ -264,6 +269,8 @@ bool runWindowChild(const std::vector<std::string>& args, double& wallMs, double
     wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     auto at = out.find("first drawn frame ");
     firstMs = at == std::string::npos ? -1 : std::atof(out.c_str() + at + 18);
+    peakMiB = bench::reportedPeakMiB(reportPath);
+    std::filesystem::remove(reportPath);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && firstMs >= 0;
 }
 
@@ -374,12 +381,17 @@ TD_BENCH("render") {
             // Without a sound card SDL would probe ALSA first; the dummy driver stands in.
             setenv("SDL_AUDIODRIVER", "dummy", 0);
             for (int i = 0; i < 5; ++i) {
-                double wall = 0, first = 0;
-                if (!runWindowChild({"--scene", "MainMenu", "--frames", "1", "--save", save}, wall, first))
+                double wall = 0, first = 0, peak = 0;
+                if (!runWindowChild({"--scene", "MainMenu", "--frames", "1", "--save", save}, wall,
+                                    first, peak))
                     break;
                 firsts.push_back(first);
                 walls.push_back(wall);
             }
+            // Peak memory in a window: three seconds of a level.
+            double wall = 0, first = 0, peak = 0;
+            bool level = runWindowChild({"--scene", "Level1", "--frames", "180", "--save", save},
+                                        wall, first, peak);
             std::filesystem::remove(save);
             if (!firsts.empty()) {
                 std::sort(firsts.begin(), firsts.end());
@@ -387,6 +399,8 @@ TD_BENCH("render") {
                 report.add({"start to first drawn frame of MainMenu, window (median of 5)",
                             firsts[firsts.size() / 2], "ms", "< 150 ms"});
                 report.add({"  the same run, process start to exit", walls[walls.size() / 2], "ms", ""});
+                if (level && peak > 0)
+                    report.add({"peak memory in a window (Level1, 180 frames)", peak, "MiB", "< 150 MiB"});
             } else {
                 report.add({"window start failed (no display or GL?)", 0, "", ""});
             }

@@ -25,13 +25,17 @@ std::string selfExe() {
 }
 
 // Runs the executable with args in a child process; returns its wall time in ms and its peak
-// resident memory in MiB.
+// resident memory in MiB, as the child itself reads it into its run report (the system's
+// account of a child's peak starts from this process's own, which it was spawned from).
 bool runChild(const std::vector<std::string>& args, double& ms, double& mib) {
     std::fflush(stdout);
     std::fflush(stderr);
-    // posix_spawn rather than fork: a forked child's peak memory would count this process's.
     std::string exe = selfExe();
+    const std::string reportPath =
+        (std::filesystem::temp_directory_path() / "twindays-bench-start-report.json").string();
     std::vector<std::string> copy = args;
+    copy.push_back("--report");
+    copy.push_back(reportPath);
     std::vector<char*> argv{exe.data()};
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -48,8 +52,9 @@ bool runChild(const std::vector<std::string>& args, double& ms, double& mib) {
     struct rusage usage {};
     if (wait4(pid, &status, 0, &usage) < 0) return false;
     ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    mib = usage.ru_maxrss / 1024.0;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    mib = bench::reportedPeakMiB(reportPath);
+    std::filesystem::remove(reportPath);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && mib > 0;
 }
 
 }  // namespace

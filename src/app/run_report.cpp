@@ -7,10 +7,24 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 namespace td::app {
+
+namespace {
+
+// The process's peak resident memory so far (VmHWM), in MiB; 0 where the system does not say.
+double peakMemoryMiB() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+}  // namespace
 
 bool RunReport::write(const std::string& path, World& world, Store& store, long frames,
                       long logLines, int exitCode, std::string& error) const {
@@ -23,6 +37,7 @@ bool RunReport::write(const std::string& path, World& world, Store& store, long 
     j["logLines"] = logLines;
     j["contentErrors"] = Log::contentErrorCount();
     j["exitCode"] = exitCode;
+    j["peakMemoryMiB"] = peakMemoryMiB();
     nlohmann::json progress = nlohmann::json::object();
     for (const auto& [key, value] : store.entries())
         std::visit([&](auto v) { progress[key] = v; }, value);

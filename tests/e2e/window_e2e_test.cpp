@@ -243,3 +243,33 @@ TEST_F(WindowRun, MouseClicksPlayFromTheMenuIntoALevelAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Peak memory of a drawn run without a display (SDL's offscreen driver), as its report says.
+double peakOfDrawnRun(const fs::path& dir, int frames) {
+    const fs::path report = dir / ("report-" + std::to_string(frames) + ".json");
+    const std::string cmd = "env -u DISPLAY SDL_AUDIODRIVER=dummy " + std::string(TD_TWINDAYS_EXE) +
+                            " --scene MainMenu --frames " + std::to_string(frames) + " --save " +
+                            (dir / "save.sqlite").string() + " --report " + report.string() +
+                            " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return -1;
+    std::ifstream in(report);
+    nlohmann::json r = nlohmann::json::parse(in, nullptr, false);
+    return r.is_discarded() ? -1 : r.value("peakMemoryMiB", -1.0);
+}
+
+// Without a display nothing is shown and swapping waits for nothing: frames must still be
+// drawn one by one, not queued up in memory.
+TEST(DrawnRunWithoutDisplay, MemoryStaysFlatOverHundredsOfFrames) {
+    const fs::path dir = fs::temp_directory_path() / ("twindays-offscreen-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const double shortRun = peakOfDrawnRun(dir, 30);
+    const double longRun = peakOfDrawnRun(dir, 330);
+    fs::remove_all(dir);
+    ASSERT_GT(shortRun, 0) << "the drawn run failed (no GL?)";
+    ASSERT_GT(longRun, 0);
+    EXPECT_LT(longRun - shortRun, 20.0) << shortRun << " MiB after 30 frames, " << longRun << " after 330";
+}
+
+}  // namespace

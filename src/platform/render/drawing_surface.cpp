@@ -3,6 +3,8 @@
 #include "platform/base/log.h"
 #include "platform/render/gl.h"
 
+#include <string_view>
+
 namespace td::render {
 
 std::unique_ptr<DrawingSurface> DrawingSurface::open(const SurfaceOptions& o, std::string& error) {
@@ -52,6 +54,8 @@ std::unique_ptr<DrawingSurface> DrawingSurface::open(const SurfaceOptions& o, st
         error = "the OpenGL ES context is older than 3.0";
         return nullptr;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    s->m_offscreenDriver = driver && std::string_view(driver) == "offscreen";
     if (const GLubyte* name = glGetString(GL_RENDERER))
         s->m_rendererName = reinterpret_cast<const char*>(name);
     if (!o.offscreen && o.vsync) {
@@ -75,7 +79,13 @@ void DrawingSurface::windowSize(int& width, int& height) const {
     SDL_GetWindowSize(m_window, &width, &height);
 }
 
-void DrawingSurface::swap() { SDL_GL_SwapWindow(m_window); }
+void DrawingSurface::swap() {
+    SDL_GL_SwapWindow(m_window);
+    // SDL's offscreen driver (no display) presents nothing and does not flush: without a wait
+    // here each frame's drawing would pile up in the software rasteriser's queue, unrun, and
+    // memory with it.
+    if (m_offscreenDriver) glFinish();
+}
 
 bool DrawingSurface::makeCurrent() { return SDL_GL_MakeCurrent(m_window, m_context) == 0; }
 

@@ -47,6 +47,7 @@ private:
     SDL_GLContext m_context = nullptr;
     bool m_vsync = false;
     bool m_videoStarted = false;
+    bool m_offscreenDriver = false;  // SDL's offscreen video driver: swaps present nothing
     std::string m_rendererName;
 };
 

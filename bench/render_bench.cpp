@@ -10,6 +10,9 @@
 // their frames are measured too.
 #include "bench/bench.h"
 
+#include "app/game_session.h"
+#include "app/options.h"
+
 #include "platform/content/content_library.h"
 #include "platform/render/camera.h"
 #include "platform/render/drawing_surface.h"
@@ -27,10 +30,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 #include <algorithm>
@@ -275,11 +280,11 @@ bool runWindowChild(std::vector<std::string> args, double& wallMs, double& first
 }
 
 // Where the time of a frame goes: each part waited for in turn (medians of 31 frames).
-void reportPasses(World& world, Gl& gl, bench::BenchReport& report) {
+void reportPasses(const std::function<void()>& frame, Gl& gl, bench::BenchReport& report) {
     gl.renderer.setTimingPasses(true);
     std::vector<double> parts[4];
     for (int i = 0; i < 31; ++i) {
-        drawnFrame(world, gl);
+        frame();
         const RenderStats& t = gl.renderer.stats();
         double v[4] = {t.preparingMs, t.shadowMs, t.sceneMs, t.interfaceMs};
         for (int k = 0; k < 4; ++k) parts[k].push_back(v[k]);
@@ -326,22 +331,35 @@ TD_BENCH("render") {
         double firstMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         report.add({"in-process: GL context to first drawn bench frame", firstMs, "ms", ""});
-        double ms = bench::medianSeconds([&] { drawnFrame(world, gl); }, 60, 5) * 1e3;
+        // In play: the mother (the first character) walks in a circle, so the shadow map is
+        // drawn again every frame.
+        SceneObject* walker = world.findByName("Character0");
+        const Vec3 home = walker ? walker->position() : Vec3(0);
+        int step = 0;
+        auto playFrame = [&] {
+            if (walker)
+                walker->setLocalPosition(home + Vec3(std::sin(step * 0.05f), 0, std::cos(step * 0.05f) - 1));
+            ++step;
+            drawnFrame(world, gl);
+        };
+        double ms = bench::medianSeconds(playFrame, 60, 5) * 1e3;
         const RenderStats st = gl.renderer.stats();
         report.add({fmt::format("drawn 1280x720 level frame, {} meshes ({} drawn, {} draw calls, "
-                                "{} triangles), LP_NUM_THREADS=2, {}",
+                                "{} triangles, a character walking), LP_NUM_THREADS=2, {}",
                                 meshes, st.meshesDrawn, st.drawCalls, st.triangles, glName),
                     ms, "ms", "< 8 ms"});
         // Where the time goes: each part of the frame waited for (medians of 30 frames).
-        reportPasses(world, gl, report);
+        reportPasses(playFrame, gl, report);
+        double still = bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3;
+        report.add({"  the same frame with nothing moving (last frame's shadow map)", still, "ms", ""});
         // What the shading costs: the same frame without textures, then without shadows too.
         for (Material& m : mats.list) m.texture = "none";
-        double plain = bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3;
+        double plain = bench::medianSeconds(playFrame, 40, 3) * 1e3;
         report.add({"  the same frame with plain colours (no textures)", plain, "ms", ""});
         world.visitAll([](SceneObject& o) {
             if (auto* r = o.find<MeshRenderer>()) r->castShadows = false;
         });
-        double flat = bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3;
+        double flat = bench::medianSeconds(playFrame, 40, 3) * 1e3;
         report.add({"  ... and no shadows", flat, "ms", ""});
         gl.renderer.detach(world);
     }
@@ -352,26 +370,68 @@ TD_BENCH("render") {
     if (content.open(findContentDir("", ""), err)) {
         for (const char* scene : {"MainMenu", "Level1"}) {
             if (!content.hasScene(scene)) continue;
-            World world;
-            Store store;
-            store.open(":memory:");
-            store.setInt("CurrentLevel", 1);
-            world.setStore(&store);
-            world.setSceneSource(&content);
-            if (!world.loadNow(scene)) continue;
+            // The game as it runs: a session with its physics, navigation and behaviours.
+            const std::string save =
+                (std::filesystem::temp_directory_path() / "twindays-bench-render.sqlite").string();
+            std::filesystem::remove(save);
+            {
+                Store s;
+                s.open(save);
+                s.setInt("CurrentLevel", 1);
+            }
+            app::GameSession session;
+            app::Options o;
+            o.headless = true;
+            o.scene = scene;
+            o.savePath = save;
+            std::string error;
+            int code = 0;
+            if (!session.start(o, error, code)) {
+                report.add({fmt::format("'{}': the game did not start ({})", scene, error), 0, "", ""});
+                continue;
+            }
+            World& world = session.world();
             gl.renderer.attach(world);
+            auto drawnFrame = [&](World&, Gl& g) {
+                session.frame(1.0 / 60);
+                g.renderer.setOutput(g.target.drawFramebuffer(), kWidth, kHeight);
+                world.draw();
+                glFinish();
+            };
             for (int i = 0; i < 20; ++i) drawnFrame(world, gl);
             // In play: the level's objective card taken away, as the player does first.
             if (SceneObject* ok = world.findByName("OkButton"))
                 if (auto* b = ok->find<Button>()) b->press();
             for (int i = 0; i < 20; ++i) drawnFrame(world, gl);
+            const bool level = std::string(scene) == "Level1";
             double ms = bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3;
             const RenderStats& st = gl.renderer.stats();
-            report.add({fmt::format("drawn 1280x720 '{}' frame ({} meshes drawn, {} triangles)",
-                                    scene, st.meshesDrawn, st.triangles),
-                        ms, "ms", std::string(scene) == "Level1" ? "< 8 ms" : ""});
-            reportPasses(world, gl, report);
+            report.add({fmt::format("drawn 1280x720 '{}' frame ({} meshes drawn, {} triangles{})",
+                                    scene, st.meshesDrawn, st.triangles,
+                                    level ? ", the mother standing: last frame's shadow map" : ""),
+                        ms, "ms", level ? "< 8 ms" : ""});
+            reportPasses([&] { drawnFrame(world, gl); }, gl, report);
+            if (level) {
+                // The mother walking in a circle: what casts shadows moves, so the shadow map
+                // is drawn again every frame.
+                SceneObject* mother = world.findByName("Mother");
+                const Vec3 home = mother ? mother->position() : Vec3(0);
+                int k = 0;
+                auto walk = [&] {
+                    if (mother)
+                        mother->setLocalPosition(home + Vec3(std::sin(k * 0.05f), 0, std::cos(k * 0.05f) - 1));
+                    ++k;
+                    drawnFrame(world, gl);
+                };
+                double walking = bench::medianSeconds(walk, 40, 10) * 1e3;
+                report.add({fmt::format("drawn 1280x720 'Level1' frame, the mother walking (shadow "
+                                        "map drawn: {})",
+                                        gl.renderer.stats().shadowMapDrawn ? "yes" : "no"),
+                            walking, "ms", "< 8 ms"});
+            }
             gl.renderer.detach(world);
+            session.finish();
+            std::filesystem::remove(save);
         }
         // Start to the first drawn frame of the main menu, in a window of a fresh process.
         if (content.hasScene("MainMenu")) {

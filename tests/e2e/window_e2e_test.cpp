@@ -249,7 +249,12 @@ namespace {
 // Peak memory of a drawn run without a display (SDL's offscreen driver), as its report says.
 double peakOfDrawnRun(const fs::path& dir, int frames) {
     const fs::path report = dir / ("report-" + std::to_string(frames) + ".json");
-    const std::string cmd = "env -u DISPLAY SDL_AUDIODRIVER=dummy " + std::string(TD_TWINDAYS_EXE) +
+    // Under the address sanitizer freed memory is held back in a quarantine (256 MiB by
+    // default), which would read as growth: keep it small for this measure.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = std::string(asan ? asan : "") + ":quarantine_size_mb=1";
+    const std::string cmd = "env -u DISPLAY SDL_AUDIODRIVER=dummy ASAN_OPTIONS='" + asanOptions + "' " +
+                            std::string(TD_TWINDAYS_EXE) +
                             " --scene MainMenu --frames " + std::to_string(frames) + " --save " +
                             (dir / "save.sqlite").string() + " --report " + report.string() +
                             " >/dev/null 2>&1";

@@ -210,6 +210,9 @@ struct Renderer::Impl {
     long frameNumber = 0;
     long surfaceFrame[kSurfaceVariants] = {-1, -1, -1, -1, -1, -1};
     bool shadowsThisFrame = false;
+    bool shadowMapCurrent = false;        // the map holds what shadowMapSignature describes
+    std::uint64_t shadowMapSignature = 0;
+    std::uint64_t shadowSignature(const Mat4& lightViewProj) const;
 
     bool init(std::string& error);
     void release();
@@ -493,6 +496,7 @@ bool Renderer::Impl::init(std::string& error) {
 }
 
 void Renderer::Impl::release() {
+    shadowMapCurrent = false;
     for (auto& [name, m] : meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -689,6 +693,23 @@ void Renderer::Impl::buildInstances() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
                      instances.data(), GL_STREAM_DRAW);
     }
+}
+
+// A hash of everything the shadow map is drawn from: the light's frame and each caster's mesh
+// and place, in drawing order.
+std::uint64_t Renderer::Impl::shadowSignature(const Mat4& lightViewProj) const {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    mix(glm::value_ptr(lightViewProj), sizeof(float) * 16);
+    for (const Group& g : casterGroups) {
+        mix(&g.mesh, sizeof g.mesh);
+        mix(&g.count, sizeof g.count);
+        for (std::size_t i = g.first; i < g.first + g.count; ++i) mix(instances[i].model, sizeof instances[i].model);
+    }
+    return h;
 }
 
 void Renderer::Impl::drawShadowMap(const Mat4& lightViewProj) {
@@ -1235,7 +1256,17 @@ void Renderer::Impl::drawFrame(World& world) {
     // appears clockwise on screen.
     glFrontFace(GL_CW);
     shadowsThisFrame = !casterGroups.empty();
-    if (shadowsThisFrame) drawShadowMap(lightViewProj);
+    if (shadowsThisFrame) {
+        // Drawn again only when what casts, or the light's frame, has changed: a still scene
+        // (a dialog over the level, a mother standing) keeps last frame's map.
+        const std::uint64_t signature = shadowSignature(lightViewProj);
+        if (!shadowMapCurrent || signature != shadowMapSignature) {
+            drawShadowMap(lightViewProj);
+            shadowMapSignature = signature;
+            shadowMapCurrent = true;
+            stats.shadowMapDrawn = true;
+        }
+    }
     mark(stats.shadowMs);
 
     // 2. The scene.

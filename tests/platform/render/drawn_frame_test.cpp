@@ -278,6 +278,16 @@ TEST_F(DrawnFrame, TheSunCastsShadows) {
     Rgb shadowed = p.mean(screenX(3) - 2, kH / 2 - 2, 4, 4);
     Rgb lit = p.mean(screenX(-3) - 2, kH / 2 - 2, 4, 4);
     EXPECT_GT(lit.r, shadowed.r + 50) << "lit " << lit.r << " shadowed " << shadowed.r;
+    // Nothing moved: last frame's map serves again, with the same picture.
+    Picture again = draw();
+    EXPECT_FALSE(drawer.renderer().stats().shadowMapDrawn);
+    EXPECT_NEAR(again.at(screenX(3), kH / 2).r, shadowed.r, 3);
+    // The roof moves 2 units to the left: its shadow follows at once.
+    roof.setLocalPosition({-2, 3, 0});
+    Picture moved = draw();
+    EXPECT_TRUE(drawer.renderer().stats().shadowMapDrawn);
+    EXPECT_GT(moved.at(screenX(3), kH / 2).r, shadowed.r + 50) << "the old shadow stayed";
+    EXPECT_LT(moved.at(screenX(1), kH / 2).r, lit.r - 50) << "no shadow where the roof now casts it";
     roof.find<MeshRenderer>()->castShadows = false;
     Picture none = draw();
     EXPECT_NEAR(none.at(screenX(3), kH / 2).r, lit.r, 3) << "no shadow from a mesh that casts none";

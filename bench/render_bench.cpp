@@ -279,6 +279,18 @@ bool runWindowChild(std::vector<std::string> args, double& wallMs, double& first
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && firstMs >= 0;
 }
 
+// Frames in which `walker` (when there is one) walks a circle of 1 m around where it stands,
+// a step a frame, before `frame` steps and draws.
+std::function<void()> walkingFrames(SceneObject* walker, std::function<void()> frame) {
+    const Vec3 home = walker ? walker->position() : Vec3(0);
+    return [walker, home, frame = std::move(frame), step = 0]() mutable {
+        if (walker)
+            walker->setLocalPosition(home + Vec3(std::sin(step * 0.05f), 0, std::cos(step * 0.05f) - 1));
+        ++step;
+        frame();
+    };
+}
+
 // Where the time of a frame goes: each part waited for in turn (medians of 31 frames).
 void reportPasses(const std::function<void()>& frame, Gl& gl, bench::BenchReport& report) {
     gl.renderer.setTimingPasses(true);
@@ -333,15 +345,7 @@ TD_BENCH("render") {
         report.add({"in-process: GL context to first drawn bench frame", firstMs, "ms", ""});
         // In play: the mother (the first character) walks in a circle, so the shadow map is
         // drawn again every frame.
-        SceneObject* walker = world.findByName("Character0");
-        const Vec3 home = walker ? walker->position() : Vec3(0);
-        int step = 0;
-        auto playFrame = [&] {
-            if (walker)
-                walker->setLocalPosition(home + Vec3(std::sin(step * 0.05f), 0, std::cos(step * 0.05f) - 1));
-            ++step;
-            drawnFrame(world, gl);
-        };
+        auto playFrame = walkingFrames(world.findByName("Character0"), [&] { drawnFrame(world, gl); });
         double ms = bench::medianSeconds(playFrame, 60, 5) * 1e3;
         const RenderStats st = gl.renderer.stats();
         report.add({fmt::format("drawn 1280x720 level frame, {} meshes ({} drawn, {} draw calls, "
@@ -414,15 +418,7 @@ TD_BENCH("render") {
             if (level) {
                 // The mother walking in a circle: what casts shadows moves, so the shadow map
                 // is drawn again every frame.
-                SceneObject* mother = world.findByName("Mother");
-                const Vec3 home = mother ? mother->position() : Vec3(0);
-                int k = 0;
-                auto walk = [&] {
-                    if (mother)
-                        mother->setLocalPosition(home + Vec3(std::sin(k * 0.05f), 0, std::cos(k * 0.05f) - 1));
-                    ++k;
-                    drawnFrame(world, gl);
-                };
+                auto walk = walkingFrames(world.findByName("Mother"), [&] { drawnFrame(world, gl); });
                 double walking = bench::medianSeconds(walk, 40, 10) * 1e3;
                 report.add({fmt::format("drawn 1280x720 'Level1' frame, the mother walking (shadow "
                                         "map drawn: {})",

@@ -838,7 +838,7 @@ void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
     look.top = toVec3(m.skyTop);
     look.horizon = toVec3(m.skyHorizon);
     look.ground = toVec3(m.skyGround);
-    look.toSun = -glm::normalize(s.sunDirection);
+    look.toSun = glm::length(s.sunDirection) > 1e-4f ? -glm::normalize(s.sunDirection) : kUp;
     look.sunColour = toVec3(s.sunColour) * std::min(s.sunIntensity, 1.5f);
     look.clouds = std::clamp(m.clouds, 0.0f, 1.0f);
     look.time = time;
@@ -888,7 +888,7 @@ void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
 
 void Renderer::Impl::drawSun(const SceneSettings& s, const Material& m,
                              const Mat4& viewProjRotation) {
-    if (m.sunSize <= 0 || s.sunIntensity <= 0) return;
+    if (m.sunSize <= 0 || s.sunIntensity <= 0 || glm::length(s.sunDirection) <= 1e-4f) return;
     Vec3 toSun = -glm::normalize(s.sunDirection);
     if (toSun.y < -0.1f) return;
     if (!program(sun, "sun", render::shaders::kSunVertex, render::shaders::kSunFragment)) return;

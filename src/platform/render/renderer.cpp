@@ -38,6 +38,11 @@ using render::UiQuad;
 
 constexpr int kShadowMapSize = 1024;
 constexpr long kTrianglesPerFlush = 3000;
+// A caster that has not moved for this many frames is drawn into the resting shadow map.
+constexpr int kRestFrames = 30;
+// The shadow map's centre moves in steps of this many texels, so that the resting map holds
+// while the camera drifts.
+constexpr int kShadowStepTexels = 100;
 constexpr float kShadowHalfExtent = 20.0f;  // world units around the camera's focus
 
 struct GpuMesh {
@@ -70,6 +75,8 @@ struct Item {
     bool casts;      // casts a shadow this frame
     bool castsFlag;  // its MeshRenderer asks to cast shadows
     bool unlit;
+    bool resting;    // has not moved for kRestFrames frames
+    const void* key; // its MeshRenderer, to follow it from frame to frame
 };
 
 struct Group {
@@ -159,7 +166,8 @@ struct Renderer::Impl {
     // Resources.
     std::unordered_map<std::string, GpuMesh> meshes;
     std::unordered_map<std::string, GLuint> textures;
-    GLuint shadowFbo = 0, shadowDepth = 0;
+    GLuint shadowFbo = 0, shadowDepth = 0;     // the map that is read
+    GLuint restingFbo = 0, restingDepth = 0;   // the casters at rest only
     GLuint instanceBuffer = 0;
     GLuint skyVao = 0, skyVbo = 0, skyIbo = 0, skyColourVbo = 0;
     std::vector<Vec3> skyDirs;          // the dome's vertices, unit directions
@@ -181,7 +189,16 @@ struct Renderer::Impl {
     // Per-frame scratch.
     std::vector<Item> items;
     std::vector<std::size_t> visible, casters, opaque, seeThrough;
-    std::vector<Group> groups, clearGroups, casterGroups;
+    std::vector<Group> groups, clearGroups, restingCasters, movingCasters;
+    // How long each caster has stood where it is, by its MeshRenderer.
+    struct Track {
+        Mat4 model;
+        int stillFrames = 0;
+        unsigned seen = 0;
+    };
+    std::unordered_map<const void*, Track> tracks;
+    unsigned trackFrame = 0;
+    void followCasters();
     std::vector<Instance> instances;
     std::vector<UiQuad> quads;
     std::vector<float> uiVertices;
@@ -210,9 +227,10 @@ struct Renderer::Impl {
     long frameNumber = 0;
     long surfaceFrame[kSurfaceVariants] = {-1, -1, -1, -1, -1, -1};
     bool shadowsThisFrame = false;
-    bool shadowMapCurrent = false;        // the map holds what shadowMapSignature describes
-    std::uint64_t shadowMapSignature = 0;
-    std::uint64_t shadowSignature(const Mat4& lightViewProj) const;
+    // What the two maps hold (valid while shadowMapsCurrent).
+    bool shadowMapsCurrent = false;
+    std::uint64_t restingSignature = 0, movingSignature = 0;
+    std::uint64_t shadowSignature(const std::vector<Group>& list, const Mat4& lightViewProj) const;
 
     bool init(std::string& error);
     void release();
@@ -221,13 +239,14 @@ struct Renderer::Impl {
     GLuint program(GLuint& id, const char* name, const char* vs, const char* fs);
     void fail(const std::string& error);
     void ensureShadowMap();
+    void makeShadowTarget(GLuint& depth, GLuint& fbo);
     const GpuMesh* mesh(const std::string& name, const SceneObject& o);
     GLuint texture(const std::string& name, const Material* m);
     void collect(SceneObject& o, const Mat4& parent);
     void buildInstances();
-    void drawShadowMap(const Mat4& lightViewProj);
+    void drawShadowMap(GLuint fbo, bool fromResting, const std::vector<Group>& list,
+                       const Mat4& lightViewProj);
     void drawSurfaces(const std::vector<Group>& list);
-    void drawCasters();
     void bindInstances(std::size_t firstInstance);
     // One instanced draw of a group's mesh, counted in the frame's stats.
     void drawInstances(const Group& g);
@@ -354,12 +373,19 @@ void Renderer::Impl::fail(const std::string& error) {
 
 void Renderer::Impl::ensureShadowMap() {
     if (shadowFbo) return;
-    // The sun's shadow map: a depth texture compared in the shader, one texel per pixel (a
+    // The sun's shadow maps: depth textures compared in the shader, one texel per pixel (a
     // software rasteriser pays for each of the four a filtered comparison reads, over the
-    // whole screen). Its outer texels are never drawn into, so that whatever lies outside the
-    // map reads as lit.
-    glGenTextures(1, &shadowDepth);
-    glBindTexture(GL_TEXTURE_2D, shadowDepth);
+    // whole screen). Their outer texels are never drawn into, so that whatever lies outside
+    // the map reads as lit. One holds only the casters at rest and is kept while they stay
+    // so; the other, which is read, is a copy of it with the moving casters drawn in.
+    makeShadowTarget(shadowDepth, shadowFbo);
+    makeShadowTarget(restingDepth, restingFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, output);
+}
+
+void Renderer::Impl::makeShadowTarget(GLuint& depth, GLuint& fbo) {
+    glGenTextures(1, &depth);
+    glBindTexture(GL_TEXTURE_2D, depth);
     // 16 bits are plenty over the light's 200 units and halve the memory it reads.
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -368,15 +394,14 @@ void Renderer::Impl::ensureShadowMap() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
     GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         fail("the shadow map's framebuffer is incomplete");
-    glBindFramebuffer(GL_FRAMEBUFFER, output);
 }
 
 bool Renderer::Impl::init(std::string& error) {
@@ -496,7 +521,7 @@ bool Renderer::Impl::init(std::string& error) {
 }
 
 void Renderer::Impl::release() {
-    shadowMapCurrent = false;
+    shadowMapsCurrent = false;
     for (auto& [name, m] : meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -507,11 +532,12 @@ void Renderer::Impl::release() {
     for (auto& [name, t] : textures) made.insert(t);
     for (GLuint t : made) glDeleteTextures(1, &t);
     textures.clear();
-    GLuint tex[] = {shadowDepth, atlasTexture};
+    GLuint tex[] = {shadowDepth, restingDepth, atlasTexture};
     glDeleteTextures(3, tex);
-    glDeleteFramebuffers(1, &shadowFbo);
-    GLuint bufs[] = {instanceBuffer, uiVbo, lineVbo, skyVbo, skyIbo, sunVbo};
-    glDeleteBuffers(6, bufs);
+    GLuint fbos[] = {shadowFbo, restingFbo};
+    glDeleteFramebuffers(2, fbos);
+    GLuint bufs[] = {instanceBuffer, uiVbo, lineVbo, skyVbo, skyIbo, sunVbo, skyColourVbo};
+    glDeleteBuffers(7, bufs);
     GLuint vaos[] = {skyVao, uiVao, lineVao, sunVao};
     glDeleteVertexArrays(4, vaos);
     for (SurfaceProgram& p : surfaces) glDeleteProgram(p.id);
@@ -626,10 +652,28 @@ void Renderer::Impl::collect(SceneObject& o, const Mat4& parent) {
         item.transparent = item.colour.w < 0.999f;
         item.casts = mr->castShadows && !item.transparent;
         item.castsFlag = mr->castShadows;
+        item.key = mr;
+        item.resting = false;
         item.unlit = mr->unlit;
         items.push_back(item);
     }
     for (SceneObject* child : o.children()) collect(*child, model);
+}
+
+void Renderer::Impl::followCasters() {
+    ++trackFrame;
+    for (Item& it : items) {
+        if (!it.casts) continue;
+        Track& t = tracks[it.key];
+        if (t.seen + 1 == trackFrame && t.model == it.model) ++t.stillFrames;
+        else t.stillFrames = 0;
+        t.model = it.model;
+        t.seen = trackFrame;
+        it.resting = t.stillFrames >= kRestFrames;
+    }
+    // Forget what is gone (or stopped casting): a new caster where an old one was starts anew.
+    for (auto i = tracks.begin(); i != tracks.end();)
+        i = i->second.seen == trackFrame ? std::next(i) : tracks.erase(i);
 }
 
 void Renderer::Impl::buildInstances() {
@@ -638,7 +682,8 @@ void Renderer::Impl::buildInstances() {
     instances.clear();
     groups.clear();
     clearGroups.clear();
-    casterGroups.clear();
+    restingCasters.clear();
+    movingCasters.clear();
     opaque.clear();
     seeThrough.clear();
     for (std::size_t i : visible) (items[i].transparent ? seeThrough : opaque).push_back(i);
@@ -678,13 +723,17 @@ void Renderer::Impl::buildInstances() {
         instances.emplace_back();
         fillInstance(instances.back(), items[i]);
     }
-    std::sort(casters.begin(), casters.end(),
-              [&](std::size_t a, std::size_t b) { return items[a].mesh < items[b].mesh; });
+    // Shadow casters by (resting or moving, mesh).
+    std::sort(casters.begin(), casters.end(), [&](std::size_t a, std::size_t b) {
+        if (items[a].resting != items[b].resting) return items[a].resting;
+        return items[a].mesh < items[b].mesh;
+    });
     for (std::size_t i : casters) {
         const Item& it = items[i];
-        if (casterGroups.empty() || casterGroups.back().mesh != it.mesh)
-            casterGroups.push_back({it.mesh, nullptr, false, instances.size(), 0, 0});
-        ++casterGroups.back().count;
+        std::vector<Group>& list = it.resting ? restingCasters : movingCasters;
+        if (list.empty() || list.back().mesh != it.mesh)
+            list.push_back({it.mesh, nullptr, false, instances.size(), 0, 0});
+        ++list.back().count;
         instances.emplace_back();
         fillInstance(instances.back(), it);
     }
@@ -695,16 +744,17 @@ void Renderer::Impl::buildInstances() {
     }
 }
 
-// A hash of everything the shadow map is drawn from: the light's frame and each caster's mesh
-// and place, in drawing order.
-std::uint64_t Renderer::Impl::shadowSignature(const Mat4& lightViewProj) const {
+// A hash of what a shadow map is drawn from: the light's frame and each caster's mesh and
+// place, in drawing order.
+std::uint64_t Renderer::Impl::shadowSignature(const std::vector<Group>& list,
+                                              const Mat4& lightViewProj) const {
     std::uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const void* data, std::size_t bytes) {
         const auto* p = static_cast<const unsigned char*>(data);
         for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
     };
     mix(glm::value_ptr(lightViewProj), sizeof(float) * 16);
-    for (const Group& g : casterGroups) {
+    for (const Group& g : list) {
         mix(&g.mesh, sizeof g.mesh);
         mix(&g.count, sizeof g.count);
         for (std::size_t i = g.first; i < g.first + g.count; ++i) mix(instances[i].model, sizeof instances[i].model);
@@ -712,15 +762,22 @@ std::uint64_t Renderer::Impl::shadowSignature(const Mat4& lightViewProj) const {
     return h;
 }
 
-void Renderer::Impl::drawShadowMap(const Mat4& lightViewProj) {
-    ensureShadowMap();
+void Renderer::Impl::drawShadowMap(GLuint fbo, bool fromResting, const std::vector<Group>& list,
+                                   const Mat4& lightViewProj) {
     GLuint program = this->program(shadow, "shadow", render::shaders::kShadowVertex,
                                    render::shaders::kShadowFragment);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    if (program) {
+    if (fromResting) {
+        // A copy of the same size and format: the rasteriser copies the memory as it is.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, restingFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glBlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize,
+                          kShadowMapSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    if (!fromResting) glClear(GL_DEPTH_BUFFER_BIT);
+    if (program && !list.empty()) {
         // Leave the outer texels empty (see ensureShadowMap), and draw the faces turned away
         // from the sun: they shadow what is behind them with less acne on the lit faces.
         glEnable(GL_SCISSOR_TEST);
@@ -730,21 +787,15 @@ void Renderer::Impl::drawShadowMap(const Mat4& lightViewProj) {
         glCullFace(GL_FRONT);
         glUseProgram(program);
         glUniformMatrix4fv(shadowLightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-        drawCasters();
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        for (const Group& g : list) drawInstances(g);
+        glBindVertexArray(0);
         glDisable(GL_SCISSOR_TEST);
         glCullFace(GL_BACK);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, output);
     glViewport(0, 0, width, height);
-}
-
-void Renderer::Impl::drawCasters() {
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    for (const Group& g : casterGroups) {
-        drawInstances(g);
-    }
-    glBindVertexArray(0);
 }
 
 void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
@@ -1228,13 +1279,15 @@ void Renderer::Impl::drawFrame(World& world) {
     if (cam && sunOn && !visible.empty()) {
         Vec3 focus = camPos + camForward * (kShadowHalfExtent * 0.8f);
         Vec3 up = std::abs(lightDir.y) > 0.95f ? Vec3(0, 0, 1) : kUp;
-        Mat4 lightView = glm::lookAtLH(focus - lightDir * 80.0f, focus, up);
-        // Keep the map's texels fixed in the world as the camera moves, so edges do not crawl.
-        float texel = 2 * kShadowHalfExtent / kShadowMapSize;
-        Vec4 f = lightView * Vec4(focus, 1);
-        Vec2 snap = Vec2(std::floor(f.x / texel) * texel, std::floor(f.y / texel) * texel) -
-                    Vec2(f.x, f.y);
-        lightView = glm::translate(Mat4(1), Vec3(snap, 0)) * lightView;
+        // The light's frame turned with the sun; its centre moves in whole steps of texels
+        // (across) and of as much depth (along the light), so that the map's texels stay fixed
+        // in the world as the camera moves (edges do not crawl) and the frame, with the resting
+        // map drawn in it, holds until the camera has gone a step.
+        const Mat4 turn = glm::lookAtLH(Vec3(0), lightDir, up);
+        const float step = 2 * kShadowHalfExtent / kShadowMapSize * kShadowStepTexels;
+        Vec3 f = Vec3(turn * Vec4(focus, 1));
+        f = glm::floor(f / step) * step;
+        Mat4 lightView = glm::translate(Mat4(1), Vec3(-f.x, -f.y, -f.z + 80.0f)) * turn;
         Mat4 lightProj = glm::orthoLH_NO(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent,
                                          kShadowHalfExtent, 0.5f, 200.0f);
         lightViewProj = lightProj * lightView;
@@ -1244,6 +1297,7 @@ void Renderer::Impl::drawFrame(World& world) {
                 casters.push_back(i);
     }
     stats.shadowCasters = static_cast<int>(casters.size());
+    followCasters();
     buildInstances();
     mark(stats.preparingMs);
 
@@ -1255,17 +1309,28 @@ void Renderer::Impl::drawFrame(World& world) {
     // Meshes are wound so that cross(b - a, c - a) points out; in the left-handed frame that
     // appears clockwise on screen.
     glFrontFace(GL_CW);
-    shadowsThisFrame = !casterGroups.empty();
+    shadowsThisFrame = !restingCasters.empty() || !movingCasters.empty();
     if (shadowsThisFrame) {
-        // Drawn again only when what casts, or the light's frame, has changed: a still scene
-        // (a dialog over the level, a mother standing) keeps last frame's map.
-        const std::uint64_t signature = shadowSignature(lightViewProj);
-        if (!shadowMapCurrent || signature != shadowMapSignature) {
-            drawShadowMap(lightViewProj);
-            shadowMapSignature = signature;
-            shadowMapCurrent = true;
+        // Each map is drawn again only when what it holds has changed: the resting map when a
+        // caster comes to rest or starts to move, or the map's frame steps on; the map that is
+        // read when anything in it moved. A still scene (a dialog over the level) draws neither.
+        ensureShadowMap();
+        const std::uint64_t resting = shadowSignature(restingCasters, lightViewProj);
+        const std::uint64_t moving = shadowSignature(movingCasters, lightViewProj);
+        const bool restingChanged = !shadowMapsCurrent || resting != restingSignature;
+        if (restingChanged) {
+            drawShadowMap(restingFbo, false, restingCasters, lightViewProj);
+            stats.restingShadowsDrawn = true;
+        }
+        if (restingChanged || moving != movingSignature) {
+            drawShadowMap(shadowFbo, true, movingCasters, lightViewProj);
             stats.shadowMapDrawn = true;
         }
+        restingSignature = resting;
+        movingSignature = moving;
+        shadowMapsCurrent = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, output);
+        glViewport(0, 0, width, height);
     }
     mark(stats.shadowMs);
 

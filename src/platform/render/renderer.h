@@ -37,7 +37,8 @@ struct RenderStats {
     int shadowCasters = 0;
     int interfaceQuads = 0;
     int skyTriangles = 0;  // of the dome, those the ground does not hide
-    bool shadowMapDrawn = false;  // false when last frame's map still held
+    bool shadowMapDrawn = false;       // false when last frame's map still held
+    bool restingShadowsDrawn = false;  // the map of the casters at rest was drawn again
     long triangles = 0;
     // Milliseconds per part of the frame, measured only with setTimingPasses(true): laying
     // out the interface and sorting the meshes, the shadow map, the scene (sky, meshes, the

@@ -293,6 +293,55 @@ TEST_F(DrawnFrame, TheSunCastsShadows) {
     EXPECT_NEAR(none.at(screenX(3), kH / 2).r, lit.r, 3) << "no shadow from a mesh that casts none";
 }
 
+TEST_F(DrawnFrame, ShadowsOfCastersAtRestStayWhileAnotherMoves) {
+    World& w = tw.world();
+    w.sceneSettings().sky = nullptr;
+    w.sceneSettings().sunDirection = {1, -1, 0};  // shadows fall 3 units to +x of a box at 3 high
+    find("RedBox").setActive(false);
+    SceneObject& cam = find("Main Camera");
+    cam.setLocalPosition({0, 10, 0});
+    cam.setLocalEuler({90, 0, 0});
+    SceneObject& floor = w.createObject("Floor");
+    floor.setLocalScale({30, 1, 30});
+    auto* fr = floor.add<MeshRenderer>();
+    fr->mesh = "plane";
+    fr->castShadows = false;
+    auto box = [&](const char* name, float x) -> SceneObject& {
+        SceneObject& o = w.createObject(name);
+        o.setLocalPosition({x, 3, 0});
+        o.setLocalScale({1, 0.2f, 1});
+        o.add<MeshRenderer>()->mesh = "box";
+        return o;
+    };
+    SceneObject& post = box("Post", -5);  // its shadow at -2
+    SceneObject& roof = box("Roof", 0);   // its shadow at +3
+    float f = 1 / std::tan(glm::radians(30.0f));
+    auto red = [&](const Picture& p, float x) {
+        return p.at(static_cast<int>((1 + x / 10.0f * f / (static_cast<float>(kW) / kH)) / 2 * kW), kH / 2).r;
+    };
+    Picture p;
+    for (int i = 0; i < 40; ++i) p = draw();  // both come to rest
+    const int lit = red(p, 5.5f);
+    ASSERT_LT(red(p, -2), lit - 50);
+    ASSERT_LT(red(p, 3), lit - 50);
+    // The roof sets off: it leaves the resting map, which is drawn once more without it.
+    roof.setLocalPosition({1, 3, 0});
+    p = draw();
+    EXPECT_TRUE(drawer.renderer().stats().restingShadowsDrawn);
+    // On the move, only the moving caster is drawn, over a copy of the resting map.
+    for (float x : {2.0f, 3.0f}) {
+        roof.setLocalPosition({x, 3, 0});
+        p = draw();
+        EXPECT_FALSE(drawer.renderer().stats().restingShadowsDrawn);
+        EXPECT_TRUE(drawer.renderer().stats().shadowMapDrawn);
+        EXPECT_LT(red(p, -2), lit - 50) << "the resting post's shadow went";
+        EXPECT_LT(red(p, x + 3), lit - 50) << "no shadow under the roof at " << x;
+        EXPECT_GT(red(p, x + 2), lit - 10) << "the roof's shadow of the frame before stayed";
+        EXPECT_GT(red(p, 3), lit - 10) << "the roof's shadow from its resting place stayed";
+    }
+    (void)post;
+}
+
 TEST_F(DrawnFrame, ScrollingTheTextureOffsetMovesThePattern) {
     World& w = tw.world();
     find("RedBox").setActive(false);

@@ -26,6 +26,11 @@ double peakMemoryMiB() {
 
 }  // namespace
 
+void RunReport::onSceneLoaded(World& world) {
+    m_scenes.push_back(world.sceneName());
+    Log::info(fmt::format("scene '{}'", world.sceneName()));
+}
+
 bool RunReport::write(const std::string& path, World& world, Store& store, long frames,
                       long logLines, int exitCode, std::string& error) const {
     nlohmann::json j;

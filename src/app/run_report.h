@@ -16,7 +16,9 @@ namespace td::app {
 
 class RunReport : public WorldSystem {
 public:
-    void onSceneLoaded(World& world) override { m_scenes.push_back(world.sceneName()); }
+    // Records the scene, and says so in the log ("[info] scene 'LevelSelection'"), so that the
+    // log shows which screen each line came from.
+    void onSceneLoaded(World& world) override;
     const std::vector<std::string>& scenes() const { return m_scenes; }
     // Writes the report; false with error filled when the file cannot be written.
     bool write(const std::string& path, World& world, Store& store, long frames, long logLines,

@@ -53,15 +53,26 @@ std::string output(const std::string& cmd) {
     return out;
 }
 
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int outFd = -1) {
+// Starts a program with this process's environment plus `env` (NAME=VALUE each, overriding).
+// Everything is made before the fork: the child only execs.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        bool overridden = false;
+        for (const std::string& o : env)
+            if (v.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0) overridden = true;
+        if (!overridden) vars.push_back(v);
+    }
+    vars.insert(vars.end(), env.begin(), env.end());
+    std::vector<char*> envp, argv;
+    for (std::string& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        if (outFd >= 0) dup2(outFd, 1);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
+        execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     return pid;
@@ -176,14 +187,17 @@ protected:
         std::this_thread::sleep_for(120ms);
         xdotool("mouseup 1");
     }
-    // Waits until the log holds `text`; false after `limit`.
-    bool logShows(const std::string& text, std::chrono::seconds limit) {
+    // Waits until the log holds `text` at least `times` times; false after `limit`.
+    bool logShows(const std::string& text, int times, std::chrono::seconds limit) {
         auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             std::ifstream in(dir / "run.log");
             std::stringstream ss;
             ss << in.rdbuf();
-            if (ss.str().find(text) != std::string::npos) return true;
+            const std::string log = ss.str();
+            int n = 0;
+            for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+            if (n >= times) return true;
             std::this_thread::sleep_for(100ms);
         }
         return false;
@@ -207,20 +221,23 @@ TEST_F(WindowRun, MouseClicksPlayFromTheMenuIntoALevelAndBack) {
     const std::string window = xdotool("search --sync --name '^twindays$'");
     ASSERT_FALSE(window.empty()) << "no window appeared";
     const std::string first = window.substr(0, window.find('\n'));
-    // Generous pauses: the sanitizer build draws a good deal slower.
-    std::this_thread::sleep_for(3000ms);  // the first frame and the menu's start-up
-
+    // Each click waits for its screen to be there (the log says when a scene is loaded), then
+    // a moment for its start-up; the sanitizer build draws a good deal slower.
+    ASSERT_TRUE(logShows("[info] scene 'MainMenu'", 1, 20s)) << "the menu never came";
+    std::this_thread::sleep_for(1500ms);
     click(first, at.at("PlayButton"));
-    std::this_thread::sleep_for(2500ms);
+    ASSERT_TRUE(logShows("[info] scene 'LevelSelection'", 1, 20s)) << "Play led nowhere";
+    std::this_thread::sleep_for(1000ms);
     click(first, at.at("Level1Button"));
-    ASSERT_TRUE(logShows("Level in GamePlay: 1", 20s)) << "level 1 did not start";
+    ASSERT_TRUE(logShows("Level in GamePlay: 1", 1, 20s)) << "level 1 did not start";
     std::this_thread::sleep_for(1000ms);
     click(first, at.at("OkButton"));
     std::this_thread::sleep_for(1000ms);
     click(first, at.at("PauseButton"));
     std::this_thread::sleep_for(1000ms);
     click(first, at.at("Home"));
-    std::this_thread::sleep_for(4000ms);  // the loading screen, then the menu
+    ASSERT_TRUE(logShows("[info] scene 'MainMenu'", 2, 20s)) << "Home led nowhere";
+    std::this_thread::sleep_for(1500ms);
     xdotool("key --window " + first + " Escape");
     std::this_thread::sleep_for(1000ms);
     click(first, at.at("YesButton"));

@@ -522,6 +522,7 @@ bool Renderer::Impl::init(std::string& error) {
 
 void Renderer::Impl::release() {
     shadowMapsCurrent = false;
+    tracks.clear();
     for (auto& [name, m] : meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -543,6 +544,13 @@ void Renderer::Impl::release() {
     for (SurfaceProgram& p : surfaces) glDeleteProgram(p.id);
     for (InterfaceProgram& p : interfaces) glDeleteProgram(p.id);
     for (GLuint p : {shadow, sky, sun, lines}) glDeleteProgram(p);
+    // What is made lazily is made again after another init; what init makes, it makes anew.
+    for (SurfaceProgram& p : surfaces) p = {};
+    for (InterfaceProgram& p : interfaces) p = {};
+    shadow = sky = sun = lines = 0;
+    shadowFbo = restingFbo = shadowDepth = restingDepth = 0;
+    skyDirs.clear();
+    skyIndices.clear();
     ready = false;
 }
 
@@ -1286,7 +1294,8 @@ void Renderer::Impl::drawFrame(World& world) {
         const Mat4 turn = glm::lookAtLH(Vec3(0), lightDir, up);
         const float step = 2 * kShadowHalfExtent / kShadowMapSize * kShadowStepTexels;
         Vec3 f = Vec3(turn * Vec4(focus, 1));
-        f = glm::floor(f / step) * step;
+        f = glm::floor(f / step + 0.5f) * step;  // the nearest step: the map reaches at least
+                                                 // half a step less far than its half extent
         Mat4 lightView = glm::translate(Mat4(1), Vec3(-f.x, -f.y, -f.z + 80.0f)) * turn;
         Mat4 lightProj = glm::orthoLH_NO(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent,
                                          kShadowHalfExtent, 0.5f, 200.0f);

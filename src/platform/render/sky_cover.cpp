@@ -10,6 +10,9 @@ bool isLevel(const Mat4& model) {
     Vec3 x(model[0]), up(model[1]), z(model[2]);
     float lx = glm::length(x), ly = glm::length(up), lz = glm::length(z);
     if (lx < 1e-6f || ly < 1e-6f || lz < 1e-6f) return false;
+    // Not mirrored either: a mirrored top is wound the other way and culled, so it hides
+    // nothing.
+    if (glm::determinant(glm::mat3(model)) <= 0) return false;
     return up.y / ly > 0.9999f && std::abs(x.y) / lx < 1e-4f && std::abs(z.y) / lz < 1e-4f;
 }
 

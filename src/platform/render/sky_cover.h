@@ -26,7 +26,7 @@ struct SkyView {
 };
 
 // True when model's y axis points straight up and its x and z axes lie flat (within a hair),
-// so that its top face is level.
+// unmirrored, so that its top face is level and drawn from above.
 bool isLevel(const Mat4& model);
 
 // The triangles of `all` (index triples into the unit directions `dirs`) that are not hidden

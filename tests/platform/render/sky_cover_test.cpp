@@ -113,6 +113,7 @@ TEST(SkyCover, OnlyLevelTopsCount) {
     EXPECT_TRUE(isLevel(glm::rotate(Mat4(1), 0.7f, Vec3(0, 1, 0))));                // turned about up
     EXPECT_FALSE(isLevel(glm::rotate(Mat4(1), 0.05f, Vec3(1, 0, 0))));              // tilted
     EXPECT_FALSE(isLevel(glm::scale(Mat4(1), Vec3(1, -1, 1))));                     // upside down
+    EXPECT_FALSE(isLevel(glm::scale(Mat4(1), Vec3(-60, 1, 60))));                   // mirrored
     // A turned child of an unevenly scaled parent, turned back until its up points up, is
     // sheared: its top is not level.
     Mat4 sheared = glm::scale(Mat4(1), Vec3(1, 3, 1)) * glm::rotate(Mat4(1), 0.5f, Vec3(0, 0, 1));

@@ -182,17 +182,9 @@ int runWindow(const Options& options) {
         return 2;
     }
     SdlInput::setHints();
-    render::SurfaceOptions so;
-    auto surface = render::DrawingSurface::open(so, error);
-    if (!surface) {
-        std::fprintf(stderr, "twindays: %s (--headless runs without a window)\n", error.c_str());
-        return 1;
-    }
-    Renderer renderer;
-    if (!renderer.init(error)) {
-        std::fprintf(stderr, "twindays: %s\n", error.c_str());
-        return 1;
-    }
+    // The game and its sound first: the clips are synthesised on worker threads while the
+    // window and its context are made (the slowest part of starting), so the first frame's
+    // music is ready when it comes.
     GameSession session;
     int code = 0;
     if (!session.start(options, error, code)) {
@@ -206,6 +198,18 @@ int runWindow(const Options& options) {
     std::unique_ptr<SoundSystem> sound;
     if (!world.service<AudioOutput>()) sound = installSound(world);
     SoundSystem* soundSystem = dynamic_cast<SoundSystem*>(world.service<AudioOutput>());
+
+    render::SurfaceOptions so;
+    auto surface = render::DrawingSurface::open(so, error);
+    if (!surface) {
+        std::fprintf(stderr, "twindays: %s (--headless runs without a window)\n", error.c_str());
+        return 1;
+    }
+    Renderer renderer;
+    if (!renderer.init(error)) {
+        std::fprintf(stderr, "twindays: %s\n", error.c_str());
+        return 1;
+    }
     renderer.attach(world);
     SdlInput sdlInput;
 

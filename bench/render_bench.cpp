@@ -26,6 +26,7 @@
 
 #include <fmt/format.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -310,6 +311,70 @@ void reportPasses(const std::function<void()>& frame, Gl& gl, bench::BenchReport
     }
 }
 
+// A virtual X display (Xvfb) for as long as this lives; start() is false where there is none.
+class VirtualDisplay {
+public:
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            std::freopen("/dev/null", "w", stderr);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        m_name = ":" + number;
+        return true;
+    }
+    const std::string& name() const { return m_name; }
+    ~VirtualDisplay() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+// Five fresh processes to the first drawn frame of the main menu (the median is reported), and
+// one that plays Level1 for 180 frames for the peak memory in a window.
+void measureWindowStart(const std::string& where, const std::string& save, bench::BenchReport& report) {
+    std::vector<double> firsts, walls;
+    for (int i = 0; i < 5; ++i) {
+        double wall = 0, first = 0, peak = 0;
+        if (!runWindowChild({"--scene", "MainMenu", "--frames", "1", "--save", save}, wall, first, peak))
+            break;
+        firsts.push_back(first);
+        walls.push_back(wall);
+    }
+    if (firsts.empty()) {
+        report.add({fmt::format("window start failed ({}: no GL?)", where), 0, "", ""});
+        return;
+    }
+    std::sort(firsts.begin(), firsts.end());
+    std::sort(walls.begin(), walls.end());
+    report.add({fmt::format("start to first drawn frame of MainMenu, {} (median of 5)", where),
+                firsts[firsts.size() / 2], "ms", "< 150 ms"});
+    report.add({"  the same run, process start to exit", walls[walls.size() / 2], "ms", ""});
+    double wall = 0, first = 0, peak = 0;
+    if (runWindowChild({"--scene", "Level1", "--frames", "180", "--save", save}, wall, first, peak) &&
+        peak > 0)
+        report.add({fmt::format("peak memory in a window, {} (Level1, 180 frames)", where), peak,
+                    "MiB", "< 150 MiB"});
+}
+
 }  // namespace
 
 TD_BENCH("render") {
@@ -429,37 +494,26 @@ TD_BENCH("render") {
             session.finish();
             std::filesystem::remove(save);
         }
-        // Start to the first drawn frame of the main menu, in a window of a fresh process.
+        // Start to the first drawn frame of the main menu, in a window of a fresh process: as
+        // this process finds the display (none: SDL's offscreen driver), and in a real X
+        // window on a virtual display when Xvfb is there.
         if (content.hasScene("MainMenu")) {
-            std::string save =
+            const std::string save =
                 (std::filesystem::temp_directory_path() / "twindays-bench-window.sqlite").string();
-            std::vector<double> firsts, walls;
             // Without a sound card SDL would probe ALSA first; the dummy driver stands in.
             setenv("SDL_AUDIODRIVER", "dummy", 0);
-            for (int i = 0; i < 5; ++i) {
-                double wall = 0, first = 0, peak = 0;
-                if (!runWindowChild({"--scene", "MainMenu", "--frames", "1", "--save", save}, wall,
-                                    first, peak))
-                    break;
-                firsts.push_back(first);
-                walls.push_back(wall);
+            const char* display = std::getenv("DISPLAY");
+            measureWindowStart(display && *display ? fmt::format("the display {}", display)
+                                                   : std::string("no display, SDL's offscreen driver"),
+                               save, report);
+            if (VirtualDisplay x; x.start()) {
+                const std::string before = display ? display : "";
+                setenv("DISPLAY", x.name().c_str(), 1);
+                measureWindowStart("an X window on Xvfb", save, report);
+                if (before.empty()) unsetenv("DISPLAY");
+                else setenv("DISPLAY", before.c_str(), 1);
             }
-            // Peak memory in a window: three seconds of a level.
-            double wall = 0, first = 0, peak = 0;
-            bool level = runWindowChild({"--scene", "Level1", "--frames", "180", "--save", save},
-                                        wall, first, peak);
             std::filesystem::remove(save);
-            if (!firsts.empty()) {
-                std::sort(firsts.begin(), firsts.end());
-                std::sort(walls.begin(), walls.end());
-                report.add({"start to first drawn frame of MainMenu, window (median of 5)",
-                            firsts[firsts.size() / 2], "ms", "< 150 ms"});
-                report.add({"  the same run, process start to exit", walls[walls.size() / 2], "ms", ""});
-                if (level && peak > 0)
-                    report.add({"peak memory in a window (Level1, 180 frames)", peak, "MiB", "< 150 MiB"});
-            } else {
-                report.add({"window start failed (no display or GL?)", 0, "", ""});
-            }
         }
     }
 }

@@ -128,6 +128,23 @@ std::string screenshotName(World& world) {
     return name;
 }
 
+namespace {
+
+// Starts the game for a drawn run, with the interface unless the session already brought it;
+// false (the reason printed, code set) when it cannot start.
+bool startDrawnSession(GameSession& session, const Options& options,
+                       std::unique_ptr<InterfaceSystem>& ui, int& code) {
+    std::string error;
+    if (!session.start(options, error, code)) {
+        std::fprintf(stderr, "twindays: %s\n", error.c_str());
+        return false;
+    }
+    if (!session.world().service<CanvasScreen>()) ui = installInterface(session.world());
+    return true;
+}
+
+}  // namespace
+
 int runScreenshots(const Options& options) {
     std::string error;
     if (!prepareShotDir(options.screenshotDir, error)) {
@@ -154,13 +171,9 @@ int runScreenshots(const Options& options) {
     int result = 0;
     {
         GameSession session;
-        if (!session.start(options, error, code)) {
-            std::fprintf(stderr, "twindays: %s\n", error.c_str());
-            return code;
-        }
-        World& world = session.world();
         std::unique_ptr<InterfaceSystem> ui;
-        if (!world.service<CanvasScreen>()) ui = installInterface(world);
+        if (!startDrawnSession(session, options, ui, code)) return code;
+        World& world = session.world();
         if (CanvasScreen* screen = world.service<CanvasScreen>())
             screen->sizePixels = Vec2(kScreenshotWidth, kScreenshotHeight);
         ScreenshotSystem shots(session, renderer, target);
@@ -187,14 +200,10 @@ int runWindow(const Options& options) {
     // music is ready when it comes.
     GameSession session;
     int code = 0;
-    if (!session.start(options, error, code)) {
-        std::fprintf(stderr, "twindays: %s\n", error.c_str());
-        return code;
-    }
-    World& world = session.world();
-    // The interface and the sound, unless the session already brought them.
     std::unique_ptr<InterfaceSystem> ui;
-    if (!world.service<CanvasScreen>()) ui = installInterface(world);
+    if (!startDrawnSession(session, options, ui, code)) return code;
+    World& world = session.world();
+    // The sound, unless the session already brought it.
     std::unique_ptr<SoundSystem> sound;
     if (!world.service<AudioOutput>()) sound = installSound(world);
     SoundSystem* soundSystem = dynamic_cast<SoundSystem*>(world.service<AudioOutput>());

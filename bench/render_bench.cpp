@@ -477,7 +477,11 @@ TD_BENCH("render") {
             const RenderStats& st = gl.renderer.stats();
             report.add({fmt::format("drawn 1280x720 '{}' frame ({} meshes drawn, {} triangles{})",
                                     scene, st.meshesDrawn, st.triangles,
-                                    level ? ", the mother standing: last frame's shadow map" : ""),
+                                    level ? fmt::format(", {} drawn lit without reading the shadow "
+                                                        "map, the mother standing: last frame's "
+                                                        "shadow map",
+                                                        st.unshadowedInstances)
+                                          : std::string()),
                         ms, "ms", level ? "< 8 ms" : ""});
             reportPasses([&] { drawnFrame(world, gl); }, gl, report);
             if (level) {

@@ -37,6 +37,8 @@ namespace {
 using render::UiQuad;
 
 constexpr int kShadowMapSize = 1024;
+// The software rasteriser starts on the scene at a flush; see drawSurfaces.
+constexpr long kFirstFlushTriangles = 500;
 constexpr long kTrianglesPerFlush = 3000;
 // A caster that has not moved for this many frames is drawn into the resting shadow map.
 constexpr int kRestFrames = 30;
@@ -44,12 +46,17 @@ constexpr int kRestFrames = 30;
 // while the camera drifts.
 constexpr int kShadowStepTexels = 100;
 constexpr float kShadowHalfExtent = 20.0f;  // world units around the camera's focus
+// Level planes that cast no shadow and are larger than this (world units) are drawn in tiles
+// of about this size, so that only the tiles a shadow can reach pay for reading the map.
+constexpr float kGroundTile = 6.0f;
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     float radius = 0;
+    Vec3 boundsCentre{0}, boundsHalf{0};  // the box around its vertices
     float flatTop = std::numeric_limits<float>::quiet_NaN();  // a level top face |x|,|z| <= 0.5
+    bool plane = false;
     bool valid = false;
 };
 
@@ -59,8 +66,9 @@ struct Instance {
     float n0[3], n1[3], n2[3];
     float colour[4];
     float emission[4];
+    float uvRect[4];  // scale, offset of the mesh's texture coordinates (a tile's share)
 };
-static_assert(sizeof(Instance) == 33 * sizeof(float));
+static_assert(sizeof(Instance) == 37 * sizeof(float));
 
 struct Item {
     const GpuMesh* mesh;
@@ -70,12 +78,15 @@ struct Item {
     Vec4 emission;
     Vec3 centre;
     float radius;
+    Vec4 uvRect;     // see Instance
     float distance;  // from the camera, for sorting
     bool transparent;
     bool casts;      // casts a shadow this frame
     bool castsFlag;  // its MeshRenderer asks to cast shadows
     bool unlit;
     bool resting;    // has not moved for kRestFrames frames
+    bool tile;       // one tile of a large plane
+    bool shadowed;   // a shadow may fall on it this frame
     const void* key; // its MeshRenderer, to follow it from frame to frame
 };
 
@@ -83,6 +94,7 @@ struct Group {
     const GpuMesh* mesh;
     const Material* material;
     bool unlit;
+    bool shadowed;
     std::size_t first;  // into the instance list
     std::size_t count;
     float nearest;  // the least distance + radius of its meshes: the drawing order
@@ -144,6 +156,17 @@ void fillInstance(Instance& in, const Item& item) {
     }
     std::memcpy(in.colour, glm::value_ptr(item.colour), sizeof in.colour);
     std::memcpy(in.emission, glm::value_ptr(item.emission), sizeof in.emission);
+    std::memcpy(in.uvRect, glm::value_ptr(item.uvRect), sizeof in.uvRect);
+}
+
+// The box a mesh's bounds make in the frame `view` (a rigid turn and shift) when placed by
+// `model`: its centre and half sizes.
+void boxIn(const Mat4& view, const Item& it, Vec3& centre, Vec3& half) {
+    const Mat4 m = view * it.model;
+    centre = Vec3(m * Vec4(it.mesh->boundsCentre, 1));
+    const glm::mat3 a(m);
+    half = glm::abs(a[0]) * it.mesh->boundsHalf.x + glm::abs(a[1]) * it.mesh->boundsHalf.y +
+           glm::abs(a[2]) * it.mesh->boundsHalf.z;
 }
 
 }  // namespace
@@ -176,6 +199,7 @@ struct Renderer::Impl {
     std::vector<std::uint16_t> skyIndices, skyShownScratch;  // the dome's; this frame's
     std::vector<render::FlatFace> skyCovers;
     long unflushedTriangles = 0;  // drawn since the last flush
+    bool flushedThisFrame = false;
     GLuint sunVao = 0, sunVbo = 0;
     GLuint uiVao = 0, uiVbo = 0, atlasTexture = 0;
     GLuint lineVao = 0, lineVbo = 0;
@@ -243,6 +267,16 @@ struct Renderer::Impl {
     const GpuMesh* mesh(const std::string& name, const SceneObject& o);
     GLuint texture(const std::string& name, const Material* m);
     void collect(SceneObject& o, const Mat4& parent);
+    void addTiles(const Item& whole, float sizeX, float sizeZ);
+    void markShadowed(const Mat4& lightView);
+    // Tiled planes as a whole, which hide the sky behind them.
+    struct LargeTop {
+        render::FlatFace face;
+        Vec3 centre;
+        float radius;
+    };
+    std::vector<LargeTop> largeTops, visibleLargeTops;
+    std::vector<std::pair<Vec3, Vec3>> casterBoxes;
     void buildInstances();
     void drawShadowMap(GLuint fbo, bool fromResting, const std::vector<Group>& list,
                        const Mat4& lightViewProj);
@@ -577,7 +611,7 @@ const GpuMesh* Renderer::Impl::mesh(const std::string& name, const SceneObject& 
             glEnableVertexAttribArray(render::shaders::kUv);
             glVertexAttribPointer(render::shaders::kUv, 2, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<const void*>(offsetof(render::MeshVertex, uv)));
-            for (GLuint i = render::shaders::kModel; i <= render::shaders::kEmission; ++i) {
+            for (GLuint i = render::shaders::kModel; i <= render::shaders::kUvRect; ++i) {
                 glEnableVertexAttribArray(i);
                 glVertexAttribDivisor(i, 1);
             }
@@ -589,6 +623,16 @@ const GpuMesh* Renderer::Impl::mesh(const std::string& name, const SceneObject& 
             glBindVertexArray(0);
             g.indexCount = static_cast<GLsizei>(data.indices.size());
             g.radius = data.boundingRadius;
+            Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+            for (const render::MeshVertex& v : data.vertices) {
+                lo = glm::min(lo, v.position);
+                hi = glm::max(hi, v.position);
+            }
+            if (!data.vertices.empty()) {
+                g.boundsCentre = (lo + hi) * 0.5f;
+                g.boundsHalf = (hi - lo) * 0.5f;
+            }
+            g.plane = name == "plane";
             if (name == "plane") g.flatTop = 0;
             else if (name == "box") g.flatTop = 0.5f;
             g.valid = true;
@@ -663,9 +707,64 @@ void Renderer::Impl::collect(SceneObject& o, const Mat4& parent) {
         item.key = mr;
         item.resting = false;
         item.unlit = mr->unlit;
+        item.uvRect = {1, 1, 0, 0};
+        item.tile = false;
+        item.shadowed = true;
+        const float sx = glm::length(Vec3(model[0])), sz = glm::length(Vec3(model[2]));
+        if (g->plane && !item.castsFlag && !item.transparent && !item.unlit &&
+            std::max(sx, sz) > 2 * kGroundTile && render::isLevel(model)) {
+            addTiles(item, sx, sz);
+            continue;
+        }
         items.push_back(item);
     }
     for (SceneObject* child : o.children()) collect(*child, model);
+}
+
+void Renderer::Impl::addTiles(const Item& whole, float sizeX, float sizeZ) {
+    // The plane's square runs -0.5..0.5 in x and z with texture coordinates x + 0.5, z + 0.5.
+    const int nx = std::clamp(static_cast<int>(std::ceil(sizeX / kGroundTile)), 1, 64);
+    const int nz = std::clamp(static_cast<int>(std::ceil(sizeZ / kGroundTile)), 1, 64);
+    largeTops.push_back({{whole.model, whole.mesh->flatTop}, whole.centre, whole.radius});
+    const float fx = 1.0f / static_cast<float>(nx), fz = 1.0f / static_cast<float>(nz);
+    for (int j = 0; j < nz; ++j)
+        for (int i = 0; i < nx; ++i) {
+            Item t = whole;
+            const Vec3 middle{(static_cast<float>(i) + 0.5f) * fx - 0.5f, 0,
+                              (static_cast<float>(j) + 0.5f) * fz - 0.5f};
+            t.model = whole.model * glm::translate(Mat4(1), middle) *
+                      glm::scale(Mat4(1), Vec3(fx, 1, fz));
+            t.centre = Vec3(t.model[3]);
+            t.radius = 0.5f * std::hypot(sizeX * fx, sizeZ * fz);
+            t.uvRect = {fx, fz, static_cast<float>(i) * fx, static_cast<float>(j) * fz};
+            t.tile = true;
+            items.push_back(t);
+        }
+}
+
+void Renderer::Impl::markShadowed(const Mat4& lightView) {
+    // In the light's frame a shadow falls along +z: a receiver can be in one only where some
+    // caster overlaps it across (x, y) and begins nearer the light than the receiver ends.
+    casterBoxes.clear();
+    for (std::size_t i : casters) {
+        Vec3 c, h;
+        boxIn(lightView, items[i], c, h);
+        casterBoxes.push_back({c, h});
+    }
+    for (std::size_t i : visible) {
+        Item& it = items[i];
+        // Casters may shade themselves (a compound model's parts one another): always read.
+        if (it.unlit || it.castsFlag) continue;
+        Vec3 c, h;
+        boxIn(lightView, it, c, h);
+        it.shadowed = false;
+        for (const auto& [cc, ch] : casterBoxes)
+            if (std::abs(cc.x - c.x) < ch.x + h.x && std::abs(cc.y - c.y) < ch.y + h.y &&
+                cc.z - ch.z < c.z + h.z) {
+                it.shadowed = true;
+                break;
+            }
+    }
 }
 
 void Renderer::Impl::followCasters() {
@@ -701,13 +800,15 @@ void Renderer::Impl::buildInstances() {
         if (x.mesh != y.mesh) return x.mesh < y.mesh;
         if (x.material != y.material) return x.material < y.material;
         if (x.unlit != y.unlit) return x.unlit < y.unlit;
+        if (x.shadowed != y.shadowed) return x.shadowed < y.shadowed;
         return x.distance < y.distance;
     });
     for (std::size_t i : opaque) {
         const Item& it = items[i];
         if (groups.empty() || groups.back().mesh != it.mesh ||
-            groups.back().material != it.material || groups.back().unlit != it.unlit)
-            groups.push_back({it.mesh, it.material, it.unlit, instances.size(), 0,
+            groups.back().material != it.material || groups.back().unlit != it.unlit ||
+            groups.back().shadowed != it.shadowed)
+            groups.push_back({it.mesh, it.material, it.unlit, it.shadowed, instances.size(), 0,
                               it.distance + it.radius, true});
         Group& g = groups.back();
         g.nearest = std::min(g.nearest, it.distance + it.radius);
@@ -727,7 +828,8 @@ void Renderer::Impl::buildInstances() {
     std::sort(seeThrough.begin(), seeThrough.end(),
               [&](std::size_t a, std::size_t b) { return items[a].distance > items[b].distance; });
     for (std::size_t i : seeThrough) {
-        clearGroups.push_back({items[i].mesh, items[i].material, items[i].unlit, instances.size(), 1, 0});
+        clearGroups.push_back({items[i].mesh, items[i].material, items[i].unlit, items[i].shadowed,
+                               instances.size(), 1, 0});
         instances.emplace_back();
         fillInstance(instances.back(), items[i]);
     }
@@ -740,7 +842,7 @@ void Renderer::Impl::buildInstances() {
         const Item& it = items[i];
         std::vector<Group>& list = it.resting ? restingCasters : movingCasters;
         if (list.empty() || list.back().mesh != it.mesh)
-            list.push_back({it.mesh, nullptr, false, instances.size(), 0, 0});
+            list.push_back({it.mesh, nullptr, false, false, instances.size(), 0, 0});
         ++list.back().count;
         instances.emplace_back();
         fillInstance(instances.back(), it);
@@ -812,11 +914,14 @@ void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
     const Material* bound = reinterpret_cast<const Material*>(1);  // nothing bound yet
     for (const Group& g : list) {
         bool tex = textured(g.material);
-        int variant = g.unlit            ? (tex ? kUnlitTextured : kUnlitPlain)
-                      : shadowsThisFrame ? (tex ? kLitTextured : kLitPlain)
-                                         : (tex ? kLitTexturedUnshadowed : kLitPlainUnshadowed);
+        const bool readsMap = shadowsThisFrame && g.shadowed;
+        int variant = g.unlit     ? (tex ? kUnlitTextured : kUnlitPlain)
+                      : readsMap ? (tex ? kLitTextured : kLitPlain)
+                                 : (tex ? kLitTexturedUnshadowed : kLitPlainUnshadowed);
         const SurfaceProgram& p = surfaceProgram(variant);
         if (!p.id) return;
+        if (shadowsThisFrame && !g.unlit && !g.shadowed)
+            stats.unshadowedInstances += static_cast<int>(g.count);
         if (variant != current) {
             current = variant;
             glUseProgram(p.id);
@@ -850,12 +955,13 @@ void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
         }
         drawInstances(g);
         // A software rasteriser starts on what it has been given only at a flush: handing it
-        // the scene in parts lets its threads fill pixels while this one still shades the
-        // vertices of the next part.
+        // the scene in parts, the first soon, lets its threads fill pixels while this one
+        // still shades the vertices of the next part.
         unflushedTriangles += static_cast<long>(g.mesh->indexCount / 3) * static_cast<long>(g.count);
-        if (unflushedTriangles >= kTrianglesPerFlush) {
+        if (unflushedTriangles >= (flushedThisFrame ? kTrianglesPerFlush : kFirstFlushTriangles)) {
             glFlush();
             unflushedTriangles = 0;
+            flushedThisFrame = true;
         }
     }
     glBindVertexArray(0);
@@ -887,6 +993,8 @@ void Renderer::Impl::bindInstances(std::size_t firstInstance) {
                           at(offsetof(Instance, colour)));
     glVertexAttribPointer(render::shaders::kEmission, 4, GL_FLOAT, GL_FALSE, stride,
                           at(offsetof(Instance, emission)));
+    glVertexAttribPointer(render::shaders::kUvRect, 4, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(Instance, uvRect)));
 }
 
 void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
@@ -918,9 +1026,11 @@ void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
     skyCovers.clear();
     for (std::size_t i : visible) {
         const Item& it = items[i];
-        if (it.transparent || std::isnan(it.mesh->flatTop) || !render::isLevel(it.model)) continue;
+        if (it.tile || it.transparent || std::isnan(it.mesh->flatTop) || !render::isLevel(it.model))
+            continue;
         skyCovers.push_back({it.model, it.mesh->flatTop});
     }
+    for (const LargeTop& t : visibleLargeTops) skyCovers.push_back(t.face);
     // The largest first, as only so many are looked at.
     std::sort(skyCovers.begin(), skyCovers.end(), [](const render::FlatFace& a, const render::FlatFace& b) {
         auto area = [](const render::FlatFace& f) {
@@ -1014,6 +1124,44 @@ void Renderer::Impl::drawOverlayLines(const Mat4& viewProj) {
     ++stats.drawCalls;
 }
 
+namespace {
+
+// A disc or ring in its quad (local positions L, 0..1): the square inside its core (plain
+// colour for a disc, nothing for a ring) and four convex pieces between that square and an
+// octagon around the shape, which alone are drawn with the shape's distances. The octagon
+// leaves out the quad's corners, where there is nothing to see.
+template <class Piece>
+void roundPieces(const UiQuad& q, Piece&& piece) {
+    const Vec2 perPixel = 1.0f / glm::max(q.sizePx, Vec2(1));
+    // The edge reaches out by its smoothing (a pixel or two) and a soft edge's width: softness
+    // widens it by twice as much of the atlas's 0.2-unit spread, in units of half the quad.
+    const Vec2 margin = 2.0f * perPixel + Vec2(0.2f * q.softness);
+    const Vec2 outer = Vec2(0.5f) + margin;
+    const Vec2 core = glm::max(Vec2(0.5f * q.coreRadius) - margin, Vec2(0));
+    const Vec2 half = core * 0.70710678f;  // the square inside the core
+    constexpr float kPi = 3.14159265f;
+    auto at = [](Vec2 radius, float angle) {
+        Vec2 p = Vec2(0.5f) + radius * Vec2(std::cos(angle), std::sin(angle));
+        return glm::clamp(p, Vec2(0), Vec2(1));
+    };
+    const Vec2 corner = outer / std::cos(kPi / 8);  // octagon corners, at 22.5 + 45k degrees
+    for (int side = 0; side < 4; ++side) {
+        // The side's quarter, from the diagonal at 45 + 90 side - 90 degrees to the next.
+        const float a0 = kPi / 4 + side * kPi / 2 - kPi / 2;
+        const float a1 = a0 + kPi / 2;
+        const Vec2 poly[6] = {at(half * 1.41421356f, a0), at(outer, a0), at(corner, a0 + kPi / 8),
+                              at(corner, a1 - kPi / 8), at(outer, a1), at(half * 1.41421356f, a1)};
+        piece(q.kind, poly, 6);
+    }
+    if (!q.hollow && half.x > 0 && half.y > 0) {
+        const Vec2 poly[4] = {Vec2(0.5f) - half, {0.5f + half.x, 0.5f - half.y}, Vec2(0.5f) + half,
+                              {0.5f - half.x, 0.5f + half.y}};
+        piece(render::ShapeKind::Solid, poly, 4);
+    }
+}
+
+}  // namespace
+
 void Renderer::Impl::addQuadTriangles(const UiQuad& q) {
     // The quad is a parallelogram: pixel, atlas and local positions are all affine in the
     // local position L (0..1 across, 0..1 up), so a fill is cut out as a polygon in L.
@@ -1050,15 +1198,17 @@ void Renderer::Impl::addQuadTriangles(const UiQuad& q) {
     const float a = std::clamp(q.fillAmount, 0.0f, 1.0f);
     switch (q.fill) {
     case render::FillMode::None: {
+        const float area = q.sizePx.x * q.sizePx.y;
+        if (q.kind == render::ShapeKind::Distance && q.round && area > 2000) {
+            roundPieces(q, piece);
+            break;
+        }
         // A large element with edges to shape: its inside is plain colour, drawn with the
         // plain program, and only the band along its edges is shaped.
         Vec2 inset{0.5f};
-        float area = q.sizePx.x * q.sizePx.y;
-        if (q.kind == render::ShapeKind::Rounded && area > 40000) {
+        if (q.kind == render::ShapeKind::Rounded && area > 8000) {
             Vec2 margin = Vec2(q.radiusPx + q.softness + 2.0f);
             inset = margin / glm::max(q.sizePx, Vec2(1));
-        } else if (q.kind == render::ShapeKind::Distance && q.solidCore > 0 && area > 40000) {
-            inset = Vec2(0.5f - q.solidCore * 0.5f) + Vec2(2.0f) / glm::max(q.sizePx, Vec2(1));
         }
         if (inset.x < 0.4f && inset.y < 0.4f) {
             const float x0 = inset.x, x1 = 1 - inset.x, y0 = inset.y, y1 = 1 - inset.y;
@@ -1241,6 +1391,7 @@ void Renderer::Impl::drawFrame(World& world) {
     passStart = std::chrono::steady_clock::now();
     lastStats = stats;
     stats = {};
+    flushedThisFrame = false;
     const SceneSettings& s = world.sceneSettings();
     prepareInterface(world);
     const float aspectScreen = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
@@ -1267,9 +1418,13 @@ void Renderer::Impl::drawFrame(World& world) {
 
     // What the camera sees, and what casts shadows into it.
     items.clear();
+    largeTops.clear();
     if (cam)
         for (SceneObject* r : world.roots()) collect(*r, Mat4(1));
     const auto planes = frustumPlanes(viewProj);
+    visibleLargeTops.clear();
+    for (const LargeTop& t : largeTops)
+        if (sphereVisible(planes, t.centre, t.radius)) visibleLargeTops.push_back(t);
     visible.clear();
     for (std::size_t i = 0; i < items.size(); ++i) {
         Item& it = items[i];
@@ -1277,7 +1432,8 @@ void Renderer::Impl::drawFrame(World& world) {
         it.distance = glm::dot(it.centre - camPos, camForward);
         visible.push_back(i);
     }
-    stats.meshesDrawn = static_cast<int>(visible.size());
+    stats.meshesDrawn = static_cast<int>(visibleLargeTops.size());
+    for (std::size_t i : visible) stats.meshesDrawn += items[i].tile ? 0 : 1;
 
     const Vec3 lightDir = glm::length(s.sunDirection) > 1e-4f ? glm::normalize(s.sunDirection)
                                                                : Vec3(0, -1, 0);
@@ -1304,6 +1460,7 @@ void Renderer::Impl::drawFrame(World& world) {
         for (std::size_t i = 0; i < items.size(); ++i)
             if (items[i].casts && sphereVisible(lightPlanes, items[i].centre, items[i].radius))
                 casters.push_back(i);
+        markShadowed(lightView);
     }
     stats.shadowCasters = static_cast<int>(casters.size());
     followCasters();
@@ -1368,6 +1525,12 @@ void Renderer::Impl::drawFrame(World& world) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowDepth);
         drawSurfaces(groups);
+        // What is left of the scene goes to the rasteriser before the sky's colours and the
+        // interface are worked out.
+        if (unflushedTriangles > 0) {
+            glFlush();
+            unflushedTriangles = 0;
+        }
     }
     if (sky) {
         drawSky(s, *s.sky, skyViewProj, {camPos, camForward, nearClip, farClip},

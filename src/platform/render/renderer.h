@@ -32,11 +32,14 @@ namespace td {
 
 struct RenderStats {
     int meshesSeen = 0;    // enabled MeshRenderers on active objects
-    int meshesDrawn = 0;   // of those, inside the view
+    int meshesDrawn = 0;   // of those, inside the view (a tiled ground counts once)
     int drawCalls = 0;
     int shadowCasters = 0;
     int interfaceQuads = 0;
     int skyTriangles = 0;  // of the dome, those the ground does not hide
+    // Lit instances (ground tiles among them) drawn without reading the shadow map while it
+    // was in use, as no caster can shadow them.
+    int unshadowedInstances = 0;
     bool shadowMapDrawn = false;       // false when last frame's map still held
     bool restingShadowsDrawn = false;  // the map of the casters at rest was drawn again
     long triangles = 0;

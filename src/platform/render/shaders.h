@@ -17,6 +17,7 @@ enum Location {
     kNormalMatrix = 7,  // 7..9, three columns
     kColour = 10,
     kEmission = 11,   // rgb; w is 1 for unlit
+    kUvRect = 12,     // scale, offset of the mesh's texture coordinates
 };
 
 // Surfaces are lit per vertex (a directional sun, ambient light from above and a darker share
@@ -35,6 +36,7 @@ layout(location = 8) in vec3 a_n1;
 layout(location = 9) in vec3 a_n2;
 layout(location = 10) in vec4 a_colour;
 layout(location = 11) in vec4 a_emission;
+layout(location = 12) in vec4 a_uvRect;
 uniform mat4 u_viewProj;
 uniform mat4 u_lightViewProj;
 uniform vec4 u_uvTransform;
@@ -68,7 +70,7 @@ void main() {
         v_ambient = base * mix(u_ambientBottom, u_ambientTop, n.y * 0.5 + 0.5) + a_emission.rgb;
         v_sun = u_sunColour * (base * ndl + highlight);
     }
-    v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
+    v_uv = (a_uv * a_uvRect.xy + a_uvRect.zw) * u_uvTransform.xy + u_uvTransform.zw;
     vec4 s = u_lightViewProj * vec4(world.xyz + n * u_shadowNormalOffset, 1.0);
     // Outside the map the coordinates reach its empty rim (clamped to the edge): lit.
     v_shadow = s.xyz * 0.5 + 0.5;

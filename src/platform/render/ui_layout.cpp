@@ -303,8 +303,19 @@ void UiLayout::addImage(SceneObject& o, const Frame& f, Vec4 colour, std::vector
     UiQuad q = makeQuad({0, 0});
     q.colour = colour;
     if (raised) q.shade = 0.12f;
-    // A disc holds the square of side 1/sqrt(2) of its diameter.
-    if (img.shape == "circle") q.solidCore = 0.70f;
+    // Discs and rings: only the band around their edges needs the shape's distances.
+    auto roundShape = [&](UiQuad& u) {
+        if (img.shape == "circle") {
+            u.round = true;
+            u.coreRadius = 1.0f;
+        } else if (img.shape == "ring") {
+            u.round = true;
+            u.coreRadius = 0.72f;  // the ring's inner edge
+            u.hollow = true;
+        }
+    };
+    roundShape(q);
+    if (raised) roundShape(out.back());
     out.push_back(q);
 }
 

@@ -52,9 +52,12 @@ struct UiQuad {
     float fillAmount = 1;
     float softness = 0;   // widens the edge (soft shadows): pixels for Rounded, else 0..0.5
     float shade = 0;      // darkens toward the bottom by this much (a gentle gloss)
-    // Distance quads: the side of a centred square (a fraction of the quad) that lies wholly
-    // inside the shape, so that it can be drawn as plain colour; 0 when not known.
-    float solidCore = 0;
+    // Distance quads of round shapes (discs, rings): the shape lies within the ellipse inscribed
+    // in the quad, and within `coreRadius` of it (a fraction of that ellipse) it is wholly
+    // inside (drawn as plain colour) or, for a `hollow` shape, wholly outside (not drawn).
+    bool round = false;
+    float coreRadius = 0;
+    bool hollow = false;
     bool coverage = false;  // Distance quads: the atlas holds coverage (glyphs), not distance
     const SceneObject* source = nullptr;  // the object it was made for
 };

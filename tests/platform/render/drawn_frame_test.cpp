@@ -1,7 +1,7 @@
 // Drawn frames, read back offscreen: a frame is not blank, and its sky, a button and the
 // countdown label are where the scene puts them; the camera's frame (+x right, +z into the
-// screen), which camera draws, shadows, fills, the texture offset, the debug overlay, and the
-// two skies of the game looking different.
+// screen), which camera draws, shadows, a ground drawn in tiles, round images, fills, the
+// texture offset, the debug overlay, and the two skies of the game looking different.
 #include "gl_fixture.h"
 
 #include "platform/content/content_library.h"
@@ -252,6 +252,46 @@ TEST_F(DrawnFrame, AHorizontalFillShowsItsLeftPartOnly) {
     EXPECT_EQ(p.count(b.x + b.w / 4 + 2, b.y, b.w - b.w / 4 - 2, b.h, green), 0);
 }
 
+// Discs and rings are drawn in pieces (a plain core, distance-shaded bands, nothing in a
+// ring's hole or past the rim): all round, whichever piece a point falls in.
+TEST_F(DrawnFrame, DiscsAndRingsAreRoundAndARingIsHollow) {
+    tw.world().sceneSettings().sky = nullptr;
+    find("RedBox").setActive(false);
+    SceneObject& canvas = find("Canvas");
+    auto shape = [&](const char* name, const char* kind, float x) {
+        SceneObject& o = tw.world().createObject(name, &canvas);
+        auto* r = o.add<UiRect>();
+        r->anchorMin = r->anchorMax = {0, 0};
+        r->anchoredPosition = {x, 540};
+        r->size = {600, 600};
+        auto* img = o.add<Image>();
+        img->shape = kind;
+        img->colour = {0, 1, 0, 1};
+    };
+    shape("Disc", "circle", 450);
+    shape("Ring", "ring", 1300);
+    Picture p = draw();
+    // Green, a little darker toward the bottom (the gloss of a raised disc).
+    auto green = [](const Rgb& c) { return c.g > 200 && c.r < 20 && c.b < 20; };
+    auto clear = [](const Rgb& c) { return td::test::near(c, {0x10, 0x20, 0x30}, 2); };
+    for (int deg = 0; deg < 360; deg += 15) {
+        const float a = glm::radians(static_cast<float>(deg));
+        auto at = [&](float cx, float radius) {
+            const float x = (cx + radius * 300 * std::cos(a)) * kUnit;
+            const float y = kH - (540 + radius * 300 * std::sin(a)) * kUnit;
+            return p.at(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+        };
+        for (float r : {0.0f, 0.4f, 0.75f, 0.95f})
+            EXPECT_TRUE(green(at(450, r))) << "disc " << deg << " at " << r;
+        EXPECT_FALSE(green(at(450, 1.05f))) << "past the disc at " << deg;  // its shadow, below
+        for (float r : {0.0f, 0.4f, 0.66f})
+            EXPECT_TRUE(clear(at(1300, r))) << "ring's hole " << deg << " at " << r;
+        for (float r : {0.78f, 0.86f, 0.95f})
+            EXPECT_TRUE(green(at(1300, r))) << "ring " << deg << " at " << r;
+        EXPECT_TRUE(clear(at(1300, 1.05f))) << "past the ring at " << deg;
+    }
+}
+
 TEST_F(DrawnFrame, TheSunCastsShadows) {
     World& w = tw.world();
     w.sceneSettings().sky = nullptr;
@@ -340,6 +380,44 @@ TEST_F(DrawnFrame, ShadowsOfCastersAtRestStayWhileAnotherMoves) {
         EXPECT_GT(red(p, 3), lit - 10) << "the roof's shadow from its resting place stayed";
     }
     (void)post;
+}
+
+// A large ground that casts no shadow is drawn in tiles, and only the tiles a shadow can reach
+// read the shadow map: the picture is the one the whole plane gives, pattern and shadow alike.
+TEST_F(DrawnFrame, AGroundDrawnInTilesLooksAsTheWholePlaneDoes) {
+    World& w = tw.world();
+    w.sceneSettings().sky = nullptr;
+    w.sceneSettings().sunDirection = {1, -1, 0};
+    find("RedBox").setActive(false);
+    SceneObject& cam = find("Main Camera");
+    cam.setLocalPosition({0, 6, -8});
+    cam.setLocalEuler({40, 0, 0});
+    SceneObject& ground = w.createObject("Ground");
+    ground.setLocalScale({40, 1, 30});
+    auto* gr = ground.add<MeshRenderer>();
+    gr->mesh = "plane";
+    gr->material = tw.content().findMaterial("Checks");
+    ASSERT_NE(gr->material, nullptr);
+    SceneObject& roof = w.createObject("Roof");
+    roof.setLocalPosition({0, 3, 0});
+    roof.setLocalScale({1, 0.2f, 1});
+    roof.add<MeshRenderer>()->mesh = "box";
+
+    gr->castShadows = false;  // drawn in tiles
+    Picture tiled = draw();
+    const RenderStats tiledStats = drawer.renderer().stats();
+    gr->castShadows = true;   // drawn whole, and read all over
+    Picture whole = draw();
+    EXPECT_GT(tiledStats.unshadowedInstances, 10) << "every tile read the shadow map";
+    EXPECT_EQ(tiledStats.meshesDrawn, 2) << "the tiles count as the one ground";
+    EXPECT_EQ(drawer.renderer().stats().unshadowedInstances, 0);
+    // The checks run on across the tiles' edges and the roof's shadow lies on the ground.
+    int differ = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (!td::test::near(tiled.at(x, y), whole.at(x, y), 12)) ++differ;
+    EXPECT_LT(differ, kW * kH / 500) << differ << " pixels differ";
+    EXPECT_GT(whole.distinctColours(), 20);
 }
 
 TEST_F(DrawnFrame, ScrollingTheTextureOffsetMovesThePattern) {

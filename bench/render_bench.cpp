@@ -493,6 +493,7 @@ TD_BENCH("render") {
                                         "map drawn: {})",
                                         gl.renderer.stats().shadowMapDrawn ? "yes" : "no"),
                             walking, "ms", "< 8 ms"});
+                reportPasses(walk, gl, report);
             }
             gl.renderer.detach(world);
             session.finish();

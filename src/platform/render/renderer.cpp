@@ -1126,37 +1126,35 @@ void Renderer::Impl::drawOverlayLines(const Mat4& viewProj) {
 
 namespace {
 
-// A disc or ring in its quad (local positions L, 0..1): the square inside its core (plain
-// colour for a disc, nothing for a ring) and four convex pieces between that square and an
-// octagon around the shape, which alone are drawn with the shape's distances. The octagon
-// leaves out the quad's corners, where there is nothing to see.
+// A disc or ring in its quad (local positions L, 0..1), in pieces: a polygon inside its core
+// (plain colour for a disc, nothing for a ring) and the band of quads between it and a
+// polygon around the shape, which alone are drawn with the shape's distances. The outer
+// polygon leaves out the quad's corners, where there is nothing to see.
 template <class Piece>
 void roundPieces(const UiQuad& q, Piece&& piece) {
+    constexpr int kSides = 16;
+    constexpr float kStep = 6.2831853f / kSides;
     const Vec2 perPixel = 1.0f / glm::max(q.sizePx, Vec2(1));
     // The edge reaches out by its smoothing (a pixel or two) and a soft edge's width: softness
     // widens it by twice as much of the atlas's 0.2-unit spread, in units of half the quad.
     const Vec2 margin = 2.0f * perPixel + Vec2(0.2f * q.softness);
-    const Vec2 outer = Vec2(0.5f) + margin;
+    // Around the shape's ellipse (corners beyond it, so that the sides clear it), and inside
+    // its core (corners on it).
+    const Vec2 outer = (Vec2(0.5f) + margin) / std::cos(kStep / 2);
     const Vec2 core = glm::max(Vec2(0.5f * q.coreRadius) - margin, Vec2(0));
-    const Vec2 half = core * 0.70710678f;  // the square inside the core
-    constexpr float kPi = 3.14159265f;
-    auto at = [](Vec2 radius, float angle) {
-        Vec2 p = Vec2(0.5f) + radius * Vec2(std::cos(angle), std::sin(angle));
+    auto at = [&](Vec2 radius, int k) {
+        const float a = (static_cast<float>(k) + 0.5f) * kStep;
+        Vec2 p = Vec2(0.5f) + radius * Vec2(std::cos(a), std::sin(a));
         return glm::clamp(p, Vec2(0), Vec2(1));
     };
-    const Vec2 corner = outer / std::cos(kPi / 8);  // octagon corners, at 22.5 + 45k degrees
-    for (int side = 0; side < 4; ++side) {
-        // The side's quarter, from the diagonal at 45 + 90 side - 90 degrees to the next.
-        const float a0 = kPi / 4 + side * kPi / 2 - kPi / 2;
-        const float a1 = a0 + kPi / 2;
-        const Vec2 poly[6] = {at(half * 1.41421356f, a0), at(outer, a0), at(corner, a0 + kPi / 8),
-                              at(corner, a1 - kPi / 8), at(outer, a1), at(half * 1.41421356f, a1)};
-        piece(q.kind, poly, 6);
+    for (int k = 0; k < kSides; ++k) {
+        const Vec2 poly[4] = {at(core, k), at(outer, k), at(outer, k + 1), at(core, k + 1)};
+        piece(q.kind, poly, 4);
     }
-    if (!q.hollow && half.x > 0 && half.y > 0) {
-        const Vec2 poly[4] = {Vec2(0.5f) - half, {0.5f + half.x, 0.5f - half.y}, Vec2(0.5f) + half,
-                              {0.5f - half.x, 0.5f + half.y}};
-        piece(render::ShapeKind::Solid, poly, 4);
+    if (!q.hollow && core.x > 0 && core.y > 0) {
+        Vec2 poly[kSides];
+        for (int k = 0; k < kSides; ++k) poly[k] = at(core, k);
+        piece(render::ShapeKind::Solid, poly, kSides);
     }
 }
 
@@ -1328,6 +1326,18 @@ void Renderer::Impl::prepareInterface(World& world) {
             if (keep[i]) quads[n++] = quads[i];
         quads.resize(n);
     }
+    // New glyphs go to the atlas now, before any of the frame is handed to the rasteriser: a
+    // texture changed while a handed-over part of the frame might read it is waited for.
+    if (atlas.dirtyFirst() < atlas.dirtyLast()) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, atlasTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        int first = atlas.dirtyFirst();
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, render::UiAtlas::kWidth,
+                        atlas.dirtyLast() - first, GL_RED, GL_UNSIGNED_BYTE,
+                        atlas.pixels().data() + static_cast<std::size_t>(first) * render::UiAtlas::kWidth);
+        atlas.clearDirty();
+    }
 }
 
 void Renderer::Impl::drawInterface() {
@@ -1336,14 +1346,6 @@ void Renderer::Impl::drawInterface() {
 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
-    if (atlas.dirtyFirst() < atlas.dirtyLast()) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        int first = atlas.dirtyFirst();
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, render::UiAtlas::kWidth,
-                        atlas.dirtyLast() - first, GL_RED, GL_UNSIGNED_BYTE,
-                        atlas.pixels().data() + static_cast<std::size_t>(first) * render::UiAtlas::kWidth);
-        atlas.clearDirty();
-    }
 
     // Triangles in drawing order, in runs of one kind (one program each).
     uiVertices.clear();

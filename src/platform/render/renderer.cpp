@@ -49,6 +49,10 @@ constexpr float kShadowHalfExtent = 20.0f;  // world units around the camera's f
 // Level planes that cast no shadow and are larger than this (world units) are drawn in tiles
 // of about this size, so that only the tiles a shadow can reach pay for reading the map.
 constexpr float kGroundTile = 6.0f;
+// At most this many cells a side are drawn as one rectangle: the software rasteriser's choice
+// of texture level drifts over triangles much larger than that, which shows along their
+// diagonals.
+constexpr int kMaxSpan = 2;
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -267,16 +271,22 @@ struct Renderer::Impl {
     const GpuMesh* mesh(const std::string& name, const SceneObject& o);
     GLuint texture(const std::string& name, const Material* m);
     void collect(SceneObject& o, const Mat4& parent);
-    void addTiles(const Item& whole, float sizeX, float sizeZ);
-    void markShadowed(const Mat4& lightView);
-    // Tiled planes as a whole, which hide the sky behind them.
+    // Large level planes that cast no shadow: the ground, drawn in pieces.
     struct LargeTop {
-        render::FlatFace face;
+        render::FlatFace face;  // as a whole it hides the sky behind it
         Vec3 centre;
         float radius;
+        Item item;
+        float sizeX, sizeZ;
     };
+    void boxCasters(const Mat4& lightView);
+    bool shadowCanReach(const Mat4& lightView, const Item& receiver) const;
+    void addGround(const std::array<Vec4, 6>& planes, const Vec3& camPos, const Vec3& camForward,
+                   const Mat4* lightView);
+    void markShadowed(const Mat4& lightView);
     std::vector<LargeTop> largeTops, visibleLargeTops;
-    std::vector<std::pair<Vec3, Vec3>> casterBoxes;
+    std::vector<std::pair<Vec3, Vec3>> casterBoxes;  // the casters' boxes in the light's frame
+    std::vector<signed char> groundScratch;
     void buildInstances();
     void drawShadowMap(GLuint fbo, bool fromResting, const std::vector<Group>& list,
                        const Mat4& lightViewProj);
@@ -713,7 +723,7 @@ void Renderer::Impl::collect(SceneObject& o, const Mat4& parent) {
         const float sx = glm::length(Vec3(model[0])), sz = glm::length(Vec3(model[2]));
         if (g->plane && !item.castsFlag && !item.transparent && !item.unlit &&
             std::max(sx, sz) > 2 * kGroundTile && render::isLevel(model)) {
-            addTiles(item, sx, sz);
+            largeTops.push_back({{model, g->flatTop}, item.centre, item.radius, item, sx, sz});
             continue;
         }
         items.push_back(item);
@@ -721,49 +731,93 @@ void Renderer::Impl::collect(SceneObject& o, const Mat4& parent) {
     for (SceneObject* child : o.children()) collect(*child, model);
 }
 
-void Renderer::Impl::addTiles(const Item& whole, float sizeX, float sizeZ) {
-    // The plane's square runs -0.5..0.5 in x and z with texture coordinates x + 0.5, z + 0.5.
-    const int nx = std::clamp(static_cast<int>(std::ceil(sizeX / kGroundTile)), 1, 64);
-    const int nz = std::clamp(static_cast<int>(std::ceil(sizeZ / kGroundTile)), 1, 64);
-    largeTops.push_back({{whole.model, whole.mesh->flatTop}, whole.centre, whole.radius});
-    const float fx = 1.0f / static_cast<float>(nx), fz = 1.0f / static_cast<float>(nz);
-    for (int j = 0; j < nz; ++j)
-        for (int i = 0; i < nx; ++i) {
-            Item t = whole;
-            const Vec3 middle{(static_cast<float>(i) + 0.5f) * fx - 0.5f, 0,
-                              (static_cast<float>(j) + 0.5f) * fz - 0.5f};
-            t.model = whole.model * glm::translate(Mat4(1), middle) *
-                      glm::scale(Mat4(1), Vec3(fx, 1, fz));
-            t.centre = Vec3(t.model[3]);
-            t.radius = 0.5f * std::hypot(sizeX * fx, sizeZ * fz);
-            t.uvRect = {fx, fz, static_cast<float>(i) * fx, static_cast<float>(j) * fz};
-            t.tile = true;
-            items.push_back(t);
-        }
-}
-
-void Renderer::Impl::markShadowed(const Mat4& lightView) {
-    // In the light's frame a shadow falls along +z: a receiver can be in one only where some
-    // caster overlaps it across (x, y) and begins nearer the light than the receiver ends.
+void Renderer::Impl::boxCasters(const Mat4& lightView) {
     casterBoxes.clear();
     for (std::size_t i : casters) {
         Vec3 c, h;
         boxIn(lightView, items[i], c, h);
         casterBoxes.push_back({c, h});
     }
+}
+
+bool Renderer::Impl::shadowCanReach(const Mat4& lightView, const Item& receiver) const {
+    // In the light's frame a shadow falls along +z: a receiver can be in one only where some
+    // caster overlaps it across (x, y) and begins nearer the light than the receiver ends.
+    Vec3 c, h;
+    boxIn(lightView, receiver, c, h);
+    for (const auto& [cc, ch] : casterBoxes)
+        if (std::abs(cc.x - c.x) < ch.x + h.x && std::abs(cc.y - c.y) < ch.y + h.y &&
+            cc.z - ch.z < c.z + h.z)
+            return true;
+    return false;
+}
+
+void Renderer::Impl::addGround(const std::array<Vec4, 6>& planes, const Vec3& camPos,
+                               const Vec3& camForward, const Mat4* lightView) {
+    // Each plane is cut into cells of about kGroundTile, each found within a shadow's reach or
+    // not, and drawn as the fewest rectangles of cells alike: the seams between pieces cost the
+    // rasteriser the blocks of pixels along them twice, so only where the reach changes.
+    for (const LargeTop& top : visibleLargeTops) {
+        const int nx = std::clamp(static_cast<int>(std::ceil(top.sizeX / kGroundTile)), 1, 32);
+        const int nz = std::clamp(static_cast<int>(std::ceil(top.sizeZ / kGroundTile)), 1, 32);
+        const float fx = 1.0f / static_cast<float>(nx), fz = 1.0f / static_cast<float>(nz);
+        // Cells i0..i1 by j0..j1 of the plane's square, which runs -0.5..0.5 in x and z with
+        // texture coordinates x + 0.5, z + 0.5.
+        auto piece = [&](int i0, int j0, int i1, int j1) {
+            Item t = top.item;
+            const Vec3 size{static_cast<float>(i1 - i0 + 1) * fx, 1,
+                            static_cast<float>(j1 - j0 + 1) * fz};
+            const Vec3 middle{static_cast<float>(i0) * fx + size.x * 0.5f - 0.5f, 0,
+                              static_cast<float>(j0) * fz + size.z * 0.5f - 0.5f};
+            t.model = top.item.model * glm::translate(Mat4(1), middle) * glm::scale(Mat4(1), size);
+            t.centre = Vec3(t.model[3]);
+            t.radius = 0.5f * std::hypot(top.sizeX * size.x, top.sizeZ * size.z);
+            t.uvRect = {size.x, size.z, static_cast<float>(i0) * fx, static_cast<float>(j0) * fz};
+            t.tile = true;
+            return t;
+        };
+        // Per cell: 0 with no shadows at all, 1 within a shadow's reach, 2 not; -1 once taken.
+        std::vector<signed char>& reach = groundScratch;
+        reach.assign(static_cast<std::size_t>(nx * nz), 0);
+        auto at = [&](int i, int j) -> signed char& {
+            return reach[static_cast<std::size_t>(j * nx + i)];
+        };
+        if (lightView && !casterBoxes.empty())
+            for (int j = 0; j < nz; ++j)
+                for (int i = 0; i < nx; ++i)
+                    at(i, j) = shadowCanReach(*lightView, piece(i, j, i, j)) ? 1 : 2;
+        // Greedy rectangles: along x as far as the cells are alike, then on in z while every
+        // cell of the next row's span is alike too.
+        for (int j = 0; j < nz; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const signed char kind = at(i, j);
+                if (kind < 0) continue;
+                int i1 = i;
+                while (i1 + 1 < nx && i1 + 1 - i < kMaxSpan && at(i1 + 1, j) == kind) ++i1;
+                int j1 = j;
+                for (bool alike = true; alike && j1 + 1 < nz && j1 + 1 - j < kMaxSpan;) {
+                    for (int k = i; k <= i1 && alike; ++k) alike = at(k, j1 + 1) == kind;
+                    if (alike) ++j1;
+                }
+                for (int jj = j; jj <= j1; ++jj)
+                    for (int k = i; k <= i1; ++k) at(k, jj) = -1;
+                Item t = piece(i, j, i1, j1);
+                t.shadowed = kind == 1;
+                if (!sphereVisible(planes, t.centre, t.radius)) continue;
+                t.distance = glm::dot(t.centre - camPos, camForward);
+                items.push_back(t);
+                visible.push_back(items.size() - 1);
+                ++stats.groundPieces;
+            }
+    }
+}
+
+void Renderer::Impl::markShadowed(const Mat4& lightView) {
     for (std::size_t i : visible) {
         Item& it = items[i];
         // Casters may shade themselves (a compound model's parts one another): always read.
-        if (it.unlit || it.castsFlag) continue;
-        Vec3 c, h;
-        boxIn(lightView, it, c, h);
-        it.shadowed = false;
-        for (const auto& [cc, ch] : casterBoxes)
-            if (std::abs(cc.x - c.x) < ch.x + h.x && std::abs(cc.y - c.y) < ch.y + h.y &&
-                cc.z - ch.z < c.z + h.z) {
-                it.shadowed = true;
-                break;
-            }
+        if (it.unlit || it.castsFlag || it.tile) continue;
+        it.shadowed = shadowCanReach(lightView, it);
     }
 }
 
@@ -1434,15 +1488,16 @@ void Renderer::Impl::drawFrame(World& world) {
         it.distance = glm::dot(it.centre - camPos, camForward);
         visible.push_back(i);
     }
-    stats.meshesDrawn = static_cast<int>(visibleLargeTops.size());
-    for (std::size_t i : visible) stats.meshesDrawn += items[i].tile ? 0 : 1;
+    stats.meshesDrawn = static_cast<int>(visibleLargeTops.size() + visible.size());
 
     const Vec3 lightDir = glm::length(s.sunDirection) > 1e-4f ? glm::normalize(s.sunDirection)
                                                                : Vec3(0, -1, 0);
     const bool sunOn = s.sunIntensity > 0.0f;
-    Mat4 lightViewProj(1);
+    Mat4 lightViewProj(1), lightView(1);
     casters.clear();
-    if (cam && sunOn && !visible.empty()) {
+    casterBoxes.clear();
+    const bool lightFrame = cam && sunOn && (!visible.empty() || !visibleLargeTops.empty());
+    if (lightFrame) {
         Vec3 focus = camPos + camForward * (kShadowHalfExtent * 0.8f);
         Vec3 up = std::abs(lightDir.y) > 0.95f ? Vec3(0, 0, 1) : kUp;
         // The light's frame turned with the sun; its centre moves in whole steps of texels
@@ -1454,7 +1509,7 @@ void Renderer::Impl::drawFrame(World& world) {
         Vec3 f = Vec3(turn * Vec4(focus, 1));
         f = glm::floor(f / step + 0.5f) * step;  // the nearest step: the map reaches at least
                                                  // half a step less far than its half extent
-        Mat4 lightView = glm::translate(Mat4(1), Vec3(-f.x, -f.y, -f.z + 80.0f)) * turn;
+        lightView = glm::translate(Mat4(1), Vec3(-f.x, -f.y, -f.z + 80.0f)) * turn;
         Mat4 lightProj = glm::orthoLH_NO(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent,
                                          kShadowHalfExtent, 0.5f, 200.0f);
         lightViewProj = lightProj * lightView;
@@ -1462,8 +1517,10 @@ void Renderer::Impl::drawFrame(World& world) {
         for (std::size_t i = 0; i < items.size(); ++i)
             if (items[i].casts && sphereVisible(lightPlanes, items[i].centre, items[i].radius))
                 casters.push_back(i);
+        boxCasters(lightView);
         markShadowed(lightView);
     }
+    addGround(planes, camPos, camForward, lightFrame ? &lightView : nullptr);
     stats.shadowCasters = static_cast<int>(casters.size());
     followCasters();
     buildInstances();

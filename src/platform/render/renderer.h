@@ -14,7 +14,8 @@
 // named and kept. Lighting: the scene's sun (a directional light with shadows), ambient light
 // from above and a darker share from below, fog by distance when on. A MeshRenderer's colour
 // multiplies its material's colour; unlit ones show their colour and emission as they are;
-// alpha under 1 makes a mesh see-through.
+// alpha under 1 makes a mesh see-through. A large level plane that casts no shadow (the
+// ground) is drawn in rectangles, so that only those a shadow can reach read the shadow map.
 //
 // Needs a current GLES 3 context for init() and every call after it; made only where there
 // is a picture to draw (a window, --screenshot, tests, the benchmark), never in a plain
@@ -40,6 +41,7 @@ struct RenderStats {
     // Lit instances (ground tiles among them) drawn without reading the shadow map while it
     // was in use, as no caster can shadow them.
     int unshadowedInstances = 0;
+    int groundPieces = 0;  // the rectangles large grounds are drawn in
     bool shadowMapDrawn = false;       // false when last frame's map still held
     bool restingShadowsDrawn = false;  // the map of the casters at rest was drawn again
     long triangles = 0;

@@ -382,7 +382,7 @@ TEST_F(DrawnFrame, ShadowsOfCastersAtRestStayWhileAnotherMoves) {
     (void)post;
 }
 
-// A large ground that casts no shadow is drawn in tiles, and only the tiles a shadow can reach
+// A large ground that casts no shadow is drawn in pieces, and only those a shadow can reach
 // read the shadow map: the picture is the one the whole plane gives, pattern and shadow alike.
 TEST_F(DrawnFrame, AGroundDrawnInTilesLooksAsTheWholePlaneDoes) {
     World& w = tw.world();
@@ -408,9 +408,14 @@ TEST_F(DrawnFrame, AGroundDrawnInTilesLooksAsTheWholePlaneDoes) {
     const RenderStats tiledStats = drawer.renderer().stats();
     gr->castShadows = true;   // drawn whole, and read all over
     Picture whole = draw();
-    EXPECT_GT(tiledStats.unshadowedInstances, 10) << "every tile read the shadow map";
+    // The part within the roof's reach reads the map, the rest not; of the 7 x 5 cells of the
+    // ground, those alike are drawn together.
+    EXPECT_GT(tiledStats.unshadowedInstances, 0) << "all of the ground read the shadow map";
+    EXPECT_GE(tiledStats.groundPieces, 2);
+    EXPECT_LT(tiledStats.groundPieces, 35 / 2);
     EXPECT_EQ(tiledStats.meshesDrawn, 2) << "the tiles count as the one ground";
     EXPECT_EQ(drawer.renderer().stats().unshadowedInstances, 0);
+    EXPECT_EQ(drawer.renderer().stats().groundPieces, 0);
     // The checks run on across the tiles' edges and the roof's shadow lies on the ground.
     int differ = 0;
     for (int y = 0; y < kH; ++y)

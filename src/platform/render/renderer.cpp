@@ -103,6 +103,7 @@ struct Group {
     std::size_t count;
     float nearest;  // the least distance + radius of its meshes: the drawing order
     bool receiverOnly = false;  // no instance casts a shadow (floors, the ground)
+    float top = 0;  // the highest point of its meshes
 };
 
 // The surface programs: lit with the shadow map, lit without it (nothing casts a shadow this
@@ -866,6 +867,11 @@ void Renderer::Impl::buildInstances() {
                               it.distance + it.radius, true});
         Group& g = groups.back();
         g.nearest = std::min(g.nearest, it.distance + it.radius);
+        const Mat4& m = it.model;
+        const Vec3& h = it.mesh->boundsHalf;
+        const float top = (m * Vec4(it.mesh->boundsCentre, 1)).y + std::abs(m[0][1]) * h.x +
+                          std::abs(m[1][1]) * h.y + std::abs(m[2][1]) * h.z;
+        g.top = g.count == 0 ? top : std::max(g.top, top);
         if (it.castsFlag) g.receiverOnly = false;
         ++g.count;
         instances.emplace_back();
@@ -874,9 +880,11 @@ void Renderer::Impl::buildInstances() {
     // Nearest groups first, so that the depth test spares the work behind them: near by the
     // far side of their nearest mesh's bounds, so that a large ground whose middle is close
     // still comes after what stands on it. Groups that cast no shadow at all (floors and the
-    // ground, which lie under everything else) last.
+    // ground, which lie under everything else) last, the higher first: a floor hides the
+    // ground under it.
     std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
         if (a.receiverOnly != b.receiverOnly) return b.receiverOnly;
+        if (a.receiverOnly && a.top != b.top) return a.top > b.top;
         return a.nearest < b.nearest;
     });
     std::sort(seeThrough.begin(), seeThrough.end(),

@@ -147,7 +147,7 @@ bool makeTexture(std::string_view name, TextureData& out) {
     int size = name == "none" ? 4 : kSize;
     TextureData t;
     t.size = size;
-    t.soft = name == "grass" || name == "noise" || name == "none";
+    t.soft = name == "grass" || name == "noise" || name == "wood" || name == "none";
     t.rgba.resize(static_cast<std::size_t>(size) * size * 4);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {

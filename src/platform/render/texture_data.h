@@ -12,8 +12,9 @@ namespace td::render {
 struct TextureData {
     int size = 0;                     // width = height, in texels
     std::vector<std::uint8_t> rgba;   // size * size * 4, row by row from v = 0
-    // Soft noise with no edges or lines in it ("grass", "noise", "none"): it looks the same
-    // read at its nearest texel as filtered, which costs a software rasteriser much less.
+    // Soft noise and grain with no crisp lines across it ("grass", "noise", "wood", "none"): it
+    // looks the same read at its nearest texel as filtered, which costs a software rasteriser
+    // much less. Stripes, checks, tiles and dots are filtered, or their edges crawl.
     bool soft = false;
 };
 

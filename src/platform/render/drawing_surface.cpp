@@ -13,6 +13,10 @@ std::unique_ptr<DrawingSurface> DrawingSurface::open(const SurfaceOptions& o, st
         // Never a window on someone's display, whatever SDL_VIDEODRIVER says.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     }
+    // On X11, OpenGL ES through EGL (as phones have it) rather than GLX: SDL's GLX start
+    // makes and drops a context of its own first, which costs the start-up a third of its
+    // time. SDL_VIDEO_X11_FORCE_EGL=0 in the environment still chooses GLX.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (o.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (rc != 0) {

@@ -91,6 +91,7 @@ struct Item {
     bool resting;    // has not moved for kRestFrames frames
     bool tile;       // one tile of a large plane
     bool shadowed;   // a shadow may fall on it this frame
+    bool fogged;     // some of it may lie beyond the fog's start
     const void* key; // its MeshRenderer, to follow it from frame to frame
 };
 
@@ -99,6 +100,7 @@ struct Group {
     const Material* material;
     bool unlit;
     bool shadowed;
+    bool fogged;
     std::size_t first;  // into the instance list
     std::size_t count;
     float nearest;  // the least distance + radius of its meshes: the drawing order
@@ -182,7 +184,7 @@ struct Renderer::Impl {
     int width = 1, height = 1;
 
     // Programs and their uniforms.
-    SurfaceProgram surfaces[kSurfaceVariants];
+    SurfaceProgram surfaces[2][kSurfaceVariants];  // without fog, with fog
     GLuint shadow = 0, sky = 0, lines = 0;
     GLint shadowLightViewProj = -1;
     GLint skyViewProjRotation = -1;
@@ -254,7 +256,8 @@ struct Renderer::Impl {
         Vec3 fogColour{0};
     } light;
     long frameNumber = 0;
-    long surfaceFrame[kSurfaceVariants] = {-1, -1, -1, -1, -1, -1};
+    long surfaceFrame[2][kSurfaceVariants] = {{-1, -1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1}};
+    float fogFrom = 0;  // this frame's fog start along the camera's forward (infinite: none)
     bool shadowsThisFrame = false;
     // What the two maps hold (valid while shadowMapsCurrent).
     bool shadowMapsCurrent = false;
@@ -263,7 +266,7 @@ struct Renderer::Impl {
 
     bool init(std::string& error);
     void release();
-    const SurfaceProgram& surfaceProgram(int variant);
+    const SurfaceProgram& surfaceProgram(int variant, bool fog);
     const InterfaceProgram& interfaceProgram(render::ShapeKind kind);
     GLuint program(GLuint& id, const char* name, const char* vs, const char* fs);
     void fail(const std::string& error);
@@ -308,9 +311,11 @@ struct Renderer::Impl {
 
 namespace {
 
-SurfaceProgram makeSurface(const char* name, const char* fragment, std::string& error) {
+SurfaceProgram makeSurface(const std::string& name, const std::string& fragment,
+                           std::string& error) {
     SurfaceProgram p;
-    p.id = render::buildProgram(name, render::shaders::kSurfaceVertex, fragment, error);
+    p.id = render::buildProgram(name.c_str(), render::shaders::kSurfaceVertex, fragment.c_str(),
+                                error);
     if (!p.id) return p;
     auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
     p.viewProj = u("u_viewProj");
@@ -349,8 +354,8 @@ constexpr int kUiFloats = 15;
 
 // Programs are compiled the first time they are needed (a menu never needs the surface
 // programs), which keeps the start to the first drawn frame short.
-const SurfaceProgram& Renderer::Impl::surfaceProgram(int variant) {
-    SurfaceProgram& p = surfaces[variant];
+const SurfaceProgram& Renderer::Impl::surfaceProgram(int variant, bool fog) {
+    SurfaceProgram& p = surfaces[fog ? 1 : 0][variant];
     if (p.id || failed) return p;
     namespace sh = render::shaders;
     const char* fragments[kSurfaceVariants] = {
@@ -362,7 +367,10 @@ const SurfaceProgram& Renderer::Impl::surfaceProgram(int variant) {
                                            "lit textured surface without shadows",
                                            "lit surface without shadows"};
     std::string error;
-    p = makeSurface(names[variant], fragments[variant], error);
+    p = makeSurface(std::string(names[variant]) + (fog ? " with fog" : ""),
+                    std::string(sh::kSurfaceFragmentHead) + (fog ? sh::kFogPart : sh::kNoFogPart) +
+                        fragments[variant],
+                    error);
     if (!p.id) fail(error);
     return p;
 }
@@ -586,11 +594,13 @@ void Renderer::Impl::release() {
     glDeleteBuffers(7, bufs);
     GLuint vaos[] = {skyVao, uiVao, lineVao, sunVao};
     glDeleteVertexArrays(4, vaos);
-    for (SurfaceProgram& p : surfaces) glDeleteProgram(p.id);
+    for (auto& set : surfaces)
+        for (SurfaceProgram& p : set) glDeleteProgram(p.id);
     for (InterfaceProgram& p : interfaces) glDeleteProgram(p.id);
     for (GLuint p : {shadow, sky, sun, lines}) glDeleteProgram(p);
     // What is made lazily is made again after another init; what init makes, it makes anew.
-    for (SurfaceProgram& p : surfaces) p = {};
+    for (auto& set : surfaces)
+        for (SurfaceProgram& p : set) p = {};
     for (InterfaceProgram& p : interfaces) p = {};
     shadow = sky = sun = lines = 0;
     shadowFbo = restingFbo = shadowDepth = restingDepth = 0;
@@ -848,7 +858,11 @@ void Renderer::Impl::buildInstances() {
     movingCasters.clear();
     opaque.clear();
     seeThrough.clear();
-    for (std::size_t i : visible) (items[i].transparent ? seeThrough : opaque).push_back(i);
+    for (std::size_t i : visible) {
+        Item& it = items[i];
+        it.fogged = it.distance + it.radius > fogFrom;
+        (it.transparent ? seeThrough : opaque).push_back(i);
+    }
     std::sort(opaque.begin(), opaque.end(), [&](std::size_t a, std::size_t b) {
         const Item& x = items[a];
         const Item& y = items[b];
@@ -856,15 +870,16 @@ void Renderer::Impl::buildInstances() {
         if (x.material != y.material) return x.material < y.material;
         if (x.unlit != y.unlit) return x.unlit < y.unlit;
         if (x.shadowed != y.shadowed) return x.shadowed < y.shadowed;
+        if (x.fogged != y.fogged) return x.fogged < y.fogged;
         return x.distance < y.distance;
     });
     for (std::size_t i : opaque) {
         const Item& it = items[i];
         if (groups.empty() || groups.back().mesh != it.mesh ||
             groups.back().material != it.material || groups.back().unlit != it.unlit ||
-            groups.back().shadowed != it.shadowed)
-            groups.push_back({it.mesh, it.material, it.unlit, it.shadowed, instances.size(), 0,
-                              it.distance + it.radius, true});
+            groups.back().shadowed != it.shadowed || groups.back().fogged != it.fogged)
+            groups.push_back({it.mesh, it.material, it.unlit, it.shadowed, it.fogged,
+                              instances.size(), 0, it.distance + it.radius, true});
         Group& g = groups.back();
         g.nearest = std::min(g.nearest, it.distance + it.radius);
         const Mat4& m = it.model;
@@ -891,7 +906,7 @@ void Renderer::Impl::buildInstances() {
               [&](std::size_t a, std::size_t b) { return items[a].distance > items[b].distance; });
     for (std::size_t i : seeThrough) {
         clearGroups.push_back({items[i].mesh, items[i].material, items[i].unlit, items[i].shadowed,
-                               instances.size(), 1, 0});
+                               items[i].fogged, instances.size(), 1, 0});
         instances.emplace_back();
         fillInstance(instances.back(), items[i]);
     }
@@ -904,7 +919,7 @@ void Renderer::Impl::buildInstances() {
         const Item& it = items[i];
         std::vector<Group>& list = it.resting ? restingCasters : movingCasters;
         if (list.empty() || list.back().mesh != it.mesh)
-            list.push_back({it.mesh, nullptr, false, false, instances.size(), 0, 0});
+            list.push_back({it.mesh, nullptr, false, false, false, instances.size(), 0, 0});
         ++list.back().count;
         instances.emplace_back();
         fillInstance(instances.back(), it);
@@ -980,16 +995,18 @@ void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
         int variant = g.unlit     ? (tex ? kUnlitTextured : kUnlitPlain)
                       : readsMap ? (tex ? kLitTextured : kLitPlain)
                                  : (tex ? kLitTexturedUnshadowed : kLitPlainUnshadowed);
-        const SurfaceProgram& p = surfaceProgram(variant);
+        const SurfaceProgram& p = surfaceProgram(variant, g.fogged);
         if (!p.id) return;
         if (shadowsThisFrame && !g.unlit && !g.shadowed)
             stats.unshadowedInstances += static_cast<int>(g.count);
-        if (variant != current) {
-            current = variant;
+        const int program = variant + (g.fogged ? kSurfaceVariants : 0);
+        if (program != current) {
+            current = program;
             glUseProgram(p.id);
             bound = reinterpret_cast<const Material*>(1);
-            if (surfaceFrame[variant] != frameNumber) {
-                surfaceFrame[variant] = frameNumber;
+            long& told = surfaceFrame[g.fogged ? 1 : 0][variant];
+            if (told != frameNumber) {
+                told = frameNumber;
                 glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(light.viewProj));
                 glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
                 glUniform1f(p.shadowNormalOffset, 2.0f * kShadowHalfExtent / kShadowMapSize * 1.5f);
@@ -1531,6 +1548,7 @@ void Renderer::Impl::drawFrame(World& world) {
     addGround(planes, camPos, camForward, lightFrame ? &lightView : nullptr);
     stats.shadowCasters = static_cast<int>(casters.size());
     followCasters();
+    fogFrom = s.fog ? s.fogStart : std::numeric_limits<float>::infinity();
     buildInstances();
     mark(stats.preparingMs);
 

@@ -25,7 +25,8 @@ enum Location {
 // its middle): the software rasteriser pays for every instruction of a
 // fragment program, and flat faces lit by a sun look the same either way. The fragment
 // programs come in variants rather than branches, which the rasteriser would run both
-// sides of: lit (with or without the shadow map) or unlit, with or without a texture.
+// sides of: lit (with or without the shadow map) or unlit, with or without a texture, with
+// or without fog.
 inline constexpr const char* kSurfaceVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -80,106 +81,92 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLitTexturedFragment = R"(#version 300 es
+// The surface fragment programs are put together from a head, the fog's part (or the part
+// that leaves it out) and a body: the fog's few instructions cost the software rasteriser a
+// quarter of a lit pixel, so meshes wholly nearer than the fog's start go without.
+inline constexpr const char* kSurfaceFragmentHead = "#version 300 es\nprecision highp float;\n";
+inline constexpr const char* kFogPart = R"(
+uniform vec3 u_fogColour;
+uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
+in float v_depth;
+vec3 fogged(vec3 c) {
+    return mix(c, u_fogColour, clamp((v_depth - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z);
+}
+)";
+inline constexpr const char* kNoFogPart = R"(
+vec3 fogged(vec3 c) { return c; }
+)";
+
+inline constexpr const char* kLitTexturedFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec2 v_uv;
 in vec3 v_ambient;
 in vec3 v_sun;
 in vec3 v_shadow;
-in float v_depth;
 in float v_alpha;
 uniform sampler2D u_texture;
 uniform sampler2DShadow u_shadowMap;
-uniform vec3 u_fogColour;
-uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
 out vec4 o_colour;
-float fog(float depth) { return clamp((depth - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z; }
 void main() {
     vec3 t = texture(u_texture, v_uv).rgb;
-    vec3 c = t * (v_ambient + v_sun * texture(u_shadowMap, v_shadow));
-    o_colour = vec4(mix(c, u_fogColour, fog(v_depth)), v_alpha);
+    o_colour = vec4(fogged(t * (v_ambient + v_sun * texture(u_shadowMap, v_shadow))), v_alpha);
 }
 )";
 
-inline constexpr const char* kLitPlainFragment = R"(#version 300 es
+inline constexpr const char* kLitPlainFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 v_ambient;
 in vec3 v_sun;
 in vec3 v_shadow;
-in float v_depth;
 in float v_alpha;
 uniform sampler2DShadow u_shadowMap;
-uniform vec3 u_fogColour;
-uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
 out vec4 o_colour;
-float fog(float depth) { return clamp((depth - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z; }
 void main() {
-    vec3 c = v_ambient + v_sun * texture(u_shadowMap, v_shadow);
-    o_colour = vec4(mix(c, u_fogColour, fog(v_depth)), v_alpha);
+    o_colour = vec4(fogged(v_ambient + v_sun * texture(u_shadowMap, v_shadow)), v_alpha);
 }
 )";
 
-// The same without the sun's shadow map, for frames in which nothing casts a shadow.
-inline constexpr const char* kLitTexturedUnshadowedFragment = R"(#version 300 es
+// The same without the sun's shadow map, for what no shadow can reach this frame.
+inline constexpr const char* kLitTexturedUnshadowedFragment = R"(
 precision highp float;
 in vec2 v_uv;
 in vec3 v_ambient;
 in vec3 v_sun;
-in float v_depth;
 in float v_alpha;
 uniform sampler2D u_texture;
-uniform vec3 u_fogColour;
-uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
 out vec4 o_colour;
-float fog(float depth) { return clamp((depth - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z; }
 void main() {
-    vec3 c = texture(u_texture, v_uv).rgb * (v_ambient + v_sun);
-    o_colour = vec4(mix(c, u_fogColour, fog(v_depth)), v_alpha);
+    o_colour = vec4(fogged(texture(u_texture, v_uv).rgb * (v_ambient + v_sun)), v_alpha);
 }
 )";
 
-inline constexpr const char* kLitPlainUnshadowedFragment = R"(#version 300 es
+inline constexpr const char* kLitPlainUnshadowedFragment = R"(
 precision highp float;
 in vec3 v_ambient;
 in vec3 v_sun;
-in float v_depth;
 in float v_alpha;
-uniform vec3 u_fogColour;
-uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
 out vec4 o_colour;
-float fog(float depth) { return clamp((depth - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z; }
-void main() { o_colour = vec4(mix(v_ambient + v_sun, u_fogColour, fog(v_depth)), v_alpha); }
+void main() { o_colour = vec4(fogged(v_ambient + v_sun), v_alpha); }
 )";
 
-inline constexpr const char* kUnlitTexturedFragment = R"(#version 300 es
+inline constexpr const char* kUnlitTexturedFragment = R"(
 precision highp float;
 in vec2 v_uv;
 in vec3 v_ambient;
-in float v_depth;
 in float v_alpha;
 uniform sampler2D u_texture;
-uniform vec3 u_fogColour;
-uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
 out vec4 o_colour;
-float fog(float depth) { return clamp((depth - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z; }
-void main() {
-    vec3 c = texture(u_texture, v_uv).rgb * v_ambient;
-    o_colour = vec4(mix(c, u_fogColour, fog(v_depth)), v_alpha);
-}
+void main() { o_colour = vec4(fogged(texture(u_texture, v_uv).rgb * v_ambient), v_alpha); }
 )";
 
-inline constexpr const char* kUnlitPlainFragment = R"(#version 300 es
+inline constexpr const char* kUnlitPlainFragment = R"(
 precision highp float;
 in vec3 v_ambient;
-in float v_depth;
 in float v_alpha;
-uniform vec3 u_fogColour;
-uniform vec3 u_fog;  // start, 1 / (end - start), on (0 or 1)
 out vec4 o_colour;
-float fog(float depth) { return clamp((depth - u_fog.x) * u_fog.y, 0.0, 1.0) * u_fog.z; }
-void main() { o_colour = vec4(mix(v_ambient, u_fogColour, fog(v_depth)), v_alpha); }
+void main() { o_colour = vec4(fogged(v_ambient), v_alpha); }
 )";
 
 inline constexpr const char* kShadowVertex = R"(#version 300 es

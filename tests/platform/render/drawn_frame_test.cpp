@@ -196,6 +196,18 @@ TEST_F(DrawnFrame, FogHidesWhatLiesBeyondItsEnd) {
     settings.fogEnd = 60;
     Picture thin = draw();
     EXPECT_GT(thin.count(0, 0, kW, kH, isRed), 100) << "within the fog's reach it shows";
+    // The box's middle stands 10 ahead, its far side 10.5: with the fog starting past its
+    // middle, its far part is still fogged (and nothing of it once the fog starts beyond it).
+    settings.sky = nullptr;
+    auto fogColoured = [](const Rgb& c) { return td::test::near(c, {128, 230, 128}, 12); };
+    settings.fogStart = 10.2f;
+    settings.fogEnd = 10.3f;
+    Picture edge = draw();
+    EXPECT_GT(edge.count(0, 0, kW, kH, fogColoured), 20) << "the far part was drawn without fog";
+    EXPECT_GT(edge.count(0, 0, kW, kH, isRed), 100) << "the near face is clear";
+    settings.fogStart = 11;
+    settings.fogEnd = 12;
+    EXPECT_EQ(draw().count(0, 0, kW, kH, fogColoured), 0);
 }
 
 TEST_F(DrawnFrame, WhatIsOutOfViewIsLeftOut) {

@@ -298,6 +298,11 @@ struct Renderer::Impl {
     void bindInstances(std::size_t firstInstance);
     // One instanced draw of a group's mesh, counted in the frame's stats.
     void drawInstances(const Group& g);
+    // The sky's colours and the part of the dome to draw, worked out on the CPU; drawSky does
+    // it itself unless it was done before in the frame.
+    void prepareSky(const SceneSettings& s, const Material& skyMat, const render::SkyView& view,
+                    float time);
+    bool skyPrepared = false;
     void drawSky(const SceneSettings& s, const Material& skyMat, const Mat4& viewProjRotation,
                  const render::SkyView& view,
                  float time);
@@ -305,6 +310,8 @@ struct Renderer::Impl {
     void drawOverlayLines(const Mat4& viewProj);
     void addQuadTriangles(const UiQuad& q);
     void prepareInterface(World& world);
+    void prepareInterfaceTriangles();  // drawInterface does it unless it was done before
+    bool interfacePrepared = false;
     void drawInterface();
     void drawFrame(World& world);
 };
@@ -1076,10 +1083,9 @@ void Renderer::Impl::bindInstances(std::size_t firstInstance) {
                           at(offsetof(Instance, uvRect)));
 }
 
-void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
-                             const Mat4& viewProjRotation, const render::SkyView& view, float time) {
+void Renderer::Impl::prepareSky(const SceneSettings& s, const Material& m,
+                                const render::SkyView& view, float time) {
     if (cloudNoise.size == 0) cloudNoise = render::makeCloudNoise(128);
-    if (!program(sky, "sky", render::shaders::kSkyVertex, render::shaders::kSkyFragment)) return;
     render::SkyLook look;
     look.top = toVec3(m.skyTop);
     look.horizon = toVec3(m.skyHorizon);
@@ -1091,16 +1097,6 @@ void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
     look.fog = s.fog;
     look.fogColour = toVec3(s.fogColour);
     render::skyColours(look, cloudNoise, skyDirs, skyColourScratch);
-    glBindBuffer(GL_ARRAY_BUFFER, skyColourVbo);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(skyColourScratch.size() * sizeof(float)),
-                    skyColourScratch.data());
-    glUseProgram(sky);
-    glUniformMatrix4fv(skyViewProjRotation, 1, GL_FALSE, glm::value_ptr(viewProjRotation));
-    // Drawn after the opaque meshes, on the far plane and depth-tested, so that only the
-    // pixels nothing covers are shaded; see-through meshes come after it.
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
     // Level opaque tops (the ground, floors) hide the part of the dome they are seen against.
     skyCovers.clear();
     for (std::size_t i : visible) {
@@ -1118,6 +1114,24 @@ void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
         return area(a) > area(b);
     });
     render::visibleSkyTriangles(skyDirs, skyIndices, skyCovers, view, skyShownScratch);
+    skyPrepared = true;
+}
+
+void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
+                             const Mat4& viewProjRotation, const render::SkyView& view, float time) {
+    if (!skyPrepared) prepareSky(s, m, view, time);
+    skyPrepared = false;
+    if (!program(sky, "sky", render::shaders::kSkyVertex, render::shaders::kSkyFragment)) return;
+    glBindBuffer(GL_ARRAY_BUFFER, skyColourVbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(skyColourScratch.size() * sizeof(float)),
+                    skyColourScratch.data());
+    glUseProgram(sky);
+    glUniformMatrix4fv(skyViewProjRotation, 1, GL_FALSE, glm::value_ptr(viewProjRotation));
+    // Drawn after the opaque meshes, on the far plane and depth-tested, so that only the
+    // pixels nothing covers are shaded; see-through meshes come after it.
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     stats.skyTriangles = static_cast<int>(skyShownScratch.size() / 3);
     glBindVertexArray(skyVao);
     if (!skyShownScratch.empty()) {
@@ -1419,6 +1433,14 @@ void Renderer::Impl::prepareInterface(World& world) {
     }
 }
 
+void Renderer::Impl::prepareInterfaceTriangles() {
+    // Triangles in drawing order, in runs of one kind (one program each).
+    uiVertices.clear();
+    uiRuns.clear();
+    for (const UiQuad& q : quads) addQuadTriangles(q);
+    interfacePrepared = true;
+}
+
 void Renderer::Impl::drawInterface() {
     stats.interfaceQuads = static_cast<int>(quads.size());
     if (quads.empty()) return;
@@ -1426,10 +1448,8 @@ void Renderer::Impl::drawInterface() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
 
-    // Triangles in drawing order, in runs of one kind (one program each).
-    uiVertices.clear();
-    uiRuns.clear();
-    for (const UiQuad& q : quads) addQuadTriangles(q);
+    if (!interfacePrepared) prepareInterfaceTriangles();
+    interfacePrepared = false;
     if (uiRuns.empty()) return;
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
@@ -1473,6 +1493,7 @@ void Renderer::Impl::drawFrame(World& world) {
     lastStats = stats;
     stats = {};
     flushedThisFrame = false;
+    skyPrepared = interfacePrepared = false;
     const SceneSettings& s = world.sceneSettings();
     prepareInterface(world);
     const float aspectScreen = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
@@ -1583,6 +1604,17 @@ void Renderer::Impl::drawFrame(World& world) {
         glBindFramebuffer(GL_FRAMEBUFFER, output);
         glViewport(0, 0, width, height);
     }
+    const bool sky = s.sky && !screenCovered;
+    const render::SkyView skyView{camPos, camForward, nearClip, farClip};
+    const float skyTime = static_cast<float>(world.clock().time());
+    if (stats.shadowMapDrawn) {
+        // The scene reads the map just drawn, so its first draw waits for the rasteriser to
+        // finish the map: hand the map over now and work out the sky and the interface in
+        // the meantime.
+        glFlush();
+        if (sky) prepareSky(s, *s.sky, skyView, skyTime);
+        prepareInterfaceTriangles();
+    }
     mark(stats.shadowMs);
 
     // 2. The scene.
@@ -1590,7 +1622,6 @@ void Renderer::Impl::drawFrame(World& world) {
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(s.clearColour.r, s.clearColour.g, s.clearColour.b, 1);
-    const bool sky = s.sky && !screenCovered;
     if (!screenCovered) glClear((sky ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT);
     Mat4 viewRotation = cam ? view : Mat4(1);
     viewRotation[3] = Vec4(0, 0, 0, 1);
@@ -1618,8 +1649,7 @@ void Renderer::Impl::drawFrame(World& world) {
         }
     }
     if (sky) {
-        drawSky(s, *s.sky, skyViewProj, {camPos, camForward, nearClip, farClip},
-                static_cast<float>(world.clock().time()));
+        drawSky(s, *s.sky, skyViewProj, skyView, skyTime);
         drawSun(s, *s.sky, skyViewProj);
     }
     if (!clearGroups.empty()) {

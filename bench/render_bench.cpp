@@ -432,6 +432,26 @@ TD_BENCH("render") {
         report.add({"  ... and no shadows", flat, "ms", ""});
         gl.renderer.detach(world);
     }
+    {
+        // A yardstick of how fast the host draws just now (this machine's host is shared, and
+        // its speed varies by half over minutes): one lit plane filling the screen, nothing
+        // else. The figures above and below scale with it.
+        World world;
+        SceneObject& cam = world.createObject("Main Camera");
+        cam.setTag("MainCamera");
+        cam.setLocalPosition({0, 2, 0});
+        cam.setLocalEuler({90, 0, 0});
+        cam.add<Camera>()->fieldOfView = 60;
+        part(world, nullptr, "plane", {0, 0, 0}, {100, 1, 100}, nullptr, {0.4f, 0.7f, 0.3f, 1})
+            .find<MeshRenderer>()->castShadows = false;
+        gl.renderer.attach(world);
+        for (int i = 0; i < 5; ++i) drawnFrame(world, gl);
+        double ms = bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3;
+        report.add({"yardstick: one lit plane filling the 1280x720 screen, nothing else (the "
+                    "host's speed now)",
+                    ms, "ms", ""});
+        gl.renderer.detach(world);
+    }
 
     // The real scenes, when the content has them.
     ContentLibrary content;

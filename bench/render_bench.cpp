@@ -110,7 +110,7 @@ int buildLevel(World& world, BenchMaterials& mats, Material& sky) {
 
     SceneObject& house = world.createObject("House");
     // The ground and the floors take shadows but cast none (nothing lies under them).
-    part(world, &house, "box", {0, -0.05f, 0}, {60, 0.1f, 60}, grassMat)
+    part(world, &house, "plane", {0, 0, 0}, {60, 1, 60}, grassMat)
         .find<MeshRenderer>()->castShadows = false;
     ++meshes;
     // Floor tiles: 12 x 10 over the house's 24 x 20.

@@ -763,6 +763,9 @@ bool Renderer::Impl::shadowCanReach(const Mat4& lightView, const Item& receiver)
     // caster overlaps it across (x, y) and begins nearer the light than the receiver ends.
     Vec3 c, h;
     boxIn(lightView, receiver, c, h);
+    // Beyond the map's square everything reads as lit.
+    if (std::abs(c.x) - h.x > kShadowHalfExtent || std::abs(c.y) - h.y > kShadowHalfExtent)
+        return false;
     for (const auto& [cc, ch] : casterBoxes)
         if (std::abs(cc.x - c.x) < ch.x + h.x && std::abs(cc.y - c.y) < ch.y + h.y &&
             cc.z - ch.z < c.z + h.z)

@@ -46,8 +46,9 @@ constexpr int kRestFrames = 30;
 // while the camera drifts.
 constexpr int kShadowStepTexels = 100;
 constexpr float kShadowHalfExtent = 20.0f;  // world units around the camera's focus
-// Level planes that cast no shadow and are larger than this (world units) are drawn in tiles
-// of about this size, so that only the tiles a shadow can reach pay for reading the map.
+// Level planes that cast no shadow and are larger than twice this (world units) are cut into
+// cells of about this size, so that only the parts a shadow can reach pay for reading the map
+// (see addGround).
 constexpr float kGroundTile = 6.0f;
 // At most this many cells a side are drawn as one rectangle: the software rasteriser's choice
 // of texture level drifts over triangles much larger than that, which shows along their
@@ -89,7 +90,7 @@ struct Item {
     bool castsFlag;  // its MeshRenderer asks to cast shadows
     bool unlit;
     bool resting;    // has not moved for kRestFrames frames
-    bool tile;       // one tile of a large plane
+    bool tile;       // one piece of a large plane (see addGround)
     bool shadowed;   // a shadow may fall on it this frame
     bool fogged;     // some of it may lie beyond the fog's start
     const void* key; // its MeshRenderer, to follow it from frame to frame
@@ -277,11 +278,9 @@ struct Renderer::Impl {
     void collect(SceneObject& o, const Mat4& parent);
     // Large level planes that cast no shadow: the ground, drawn in pieces.
     struct LargeTop {
-        render::FlatFace face;  // as a whole it hides the sky behind it
-        Vec3 centre;
-        float radius;
-        Item item;
+        Item item;  // the whole plane
         float sizeX, sizeZ;
+        render::FlatFace face() const { return {item.model, item.mesh->flatTop}; }
     };
     void boxCasters(const Mat4& lightView);
     bool shadowCanReach(const Mat4& lightView, const Item& receiver) const;
@@ -741,7 +740,7 @@ void Renderer::Impl::collect(SceneObject& o, const Mat4& parent) {
         const float sx = glm::length(Vec3(model[0])), sz = glm::length(Vec3(model[2]));
         if (g->plane && !item.castsFlag && !item.transparent && !item.unlit &&
             std::max(sx, sz) > 2 * kGroundTile && render::isLevel(model)) {
-            largeTops.push_back({{model, g->flatTop}, item.centre, item.radius, item, sx, sz});
+            largeTops.push_back({item, sx, sz});
             continue;
         }
         items.push_back(item);
@@ -776,8 +775,8 @@ bool Renderer::Impl::shadowCanReach(const Mat4& lightView, const Item& receiver)
 void Renderer::Impl::addGround(const std::array<Vec4, 6>& planes, const Vec3& camPos,
                                const Vec3& camForward, const Mat4* lightView) {
     // Each plane is cut into cells of about kGroundTile, each found within a shadow's reach or
-    // not, and drawn as the fewest rectangles of cells alike: the seams between pieces cost the
-    // rasteriser the blocks of pixels along them twice, so only where the reach changes.
+    // not, and drawn as few rectangles of cells alike (of at most kMaxSpan cells a side): the
+    // seams between pieces cost the rasteriser the blocks of pixels along them twice.
     for (const LargeTop& top : visibleLargeTops) {
         const int nx = std::clamp(static_cast<int>(std::ceil(top.sizeX / kGroundTile)), 1, 32);
         const int nz = std::clamp(static_cast<int>(std::ceil(top.sizeZ / kGroundTile)), 1, 32);
@@ -1108,7 +1107,7 @@ void Renderer::Impl::prepareSky(const SceneSettings& s, const Material& m,
             continue;
         skyCovers.push_back({it.model, it.mesh->flatTop});
     }
-    for (const LargeTop& t : visibleLargeTops) skyCovers.push_back(t.face);
+    for (const LargeTop& t : visibleLargeTops) skyCovers.push_back(t.face());
     // The largest first, as only so many are looked at.
     std::sort(skyCovers.begin(), skyCovers.end(), [](const render::FlatFace& a, const render::FlatFace& b) {
         auto area = [](const render::FlatFace& f) {
@@ -1529,7 +1528,7 @@ void Renderer::Impl::drawFrame(World& world) {
     const auto planes = frustumPlanes(viewProj);
     visibleLargeTops.clear();
     for (const LargeTop& t : largeTops)
-        if (sphereVisible(planes, t.centre, t.radius)) visibleLargeTops.push_back(t);
+        if (sphereVisible(planes, t.item.centre, t.item.radius)) visibleLargeTops.push_back(t);
     visible.clear();
     for (std::size_t i = 0; i < items.size(); ++i) {
         Item& it = items[i];

@@ -298,7 +298,7 @@ struct Renderer::Impl {
     // One instanced draw of a group's mesh, counted in the frame's stats.
     void drawInstances(const Group& g);
     // The sky's colours and the part of the dome to draw, worked out on the CPU; drawSky does
-    // it itself unless it was done before in the frame.
+    // it itself unless it was done before in the frame (the flags are cleared as a frame starts).
     void prepareSky(const SceneSettings& s, const Material& skyMat, const render::SkyView& view,
                     float time);
     bool skyPrepared = false;
@@ -891,11 +891,9 @@ void Renderer::Impl::buildInstances() {
                               instances.size(), 0, it.distance + it.radius, true});
         Group& g = groups.back();
         g.nearest = std::min(g.nearest, it.distance + it.radius);
-        const Mat4& m = it.model;
-        const Vec3& h = it.mesh->boundsHalf;
-        const float top = (m * Vec4(it.mesh->boundsCentre, 1)).y + std::abs(m[0][1]) * h.x +
-                          std::abs(m[1][1]) * h.y + std::abs(m[2][1]) * h.z;
-        g.top = g.count == 0 ? top : std::max(g.top, top);
+        Vec3 centre, half;
+        boxIn(Mat4(1), it, centre, half);
+        g.top = g.count == 0 ? centre.y + half.y : std::max(g.top, centre.y + half.y);
         if (it.castsFlag) g.receiverOnly = false;
         ++g.count;
         instances.emplace_back();
@@ -1122,7 +1120,6 @@ void Renderer::Impl::prepareSky(const SceneSettings& s, const Material& m,
 void Renderer::Impl::drawSky(const SceneSettings& s, const Material& m,
                              const Mat4& viewProjRotation, const render::SkyView& view, float time) {
     if (!skyPrepared) prepareSky(s, m, view, time);
-    skyPrepared = false;
     if (!program(sky, "sky", render::shaders::kSkyVertex, render::shaders::kSkyFragment)) return;
     glBindBuffer(GL_ARRAY_BUFFER, skyColourVbo);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(skyColourScratch.size() * sizeof(float)),
@@ -1451,7 +1448,6 @@ void Renderer::Impl::drawInterface() {
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
 
     if (!interfacePrepared) prepareInterfaceTriangles();
-    interfacePrepared = false;
     if (uiRuns.empty()) return;
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);

@@ -46,14 +46,15 @@ constexpr int kRestFrames = 30;
 // while the camera drifts.
 constexpr int kShadowStepTexels = 100;
 constexpr float kShadowHalfExtent = 20.0f;  // world units around the camera's focus
-// Level planes that cast no shadow and are larger than twice this (world units) are cut into
-// cells of about this size, so that only the parts a shadow can reach pay for reading the map
-// (see addGround).
-constexpr float kGroundTile = 6.0f;
+// Level planes that cast no shadow and are larger than this (world units) are cut into cells
+// of about kGroundTile, so that only the parts a shadow can reach pay for reading the map (see
+// addGround).
+constexpr float kLargePlane = 12.0f;
+constexpr float kGroundTile = 3.0f;
 // At most this many cells a side are drawn as one rectangle: the software rasteriser's choice
-// of texture level drifts over triangles much larger than that, which shows along their
+// of texture level drifts over triangles much larger than 12 units, which shows along their
 // diagonals.
-constexpr int kMaxSpan = 2;
+constexpr int kMaxSpan = 4;
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -177,6 +178,50 @@ void boxIn(const Mat4& view, const Item& it, Vec3& centre, Vec3& half) {
            glm::abs(a[2]) * it.mesh->boundsHalf.z;
 }
 
+// The convex hull of points, counter-clockwise (Andrew's monotone chain); points is reordered.
+void convexHull(std::vector<Vec2>& points, std::vector<Vec2>& hull) {
+    std::sort(points.begin(), points.end(),
+              [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    hull.clear();
+    if (points.size() < 3) {
+        hull = points;
+        return;
+    }
+    auto cross = [](Vec2 o, Vec2 a, Vec2 b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    hull.resize(2 * points.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        hull[k++] = points[i];
+    }
+    for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+}
+
+// Whether the rectangle lo..hi and a convex polygon (counter-clockwise) may overlap: no edge
+// of the polygon separates them (the rectangle's own axes are the caller's test of bounds). A
+// polygon fallen flat to a line or a point is taken by its bounds alone.
+bool rectMeetsHull(Vec2 lo, Vec2 hi, const std::vector<Vec2>& hull) {
+    const std::size_t n = hull.size();
+    if (n < 3) return true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2 a = hull[i], e = hull[(i + 1) % n] - a;
+        // Outward normal (e.y, -e.x): separated when every corner lies beyond the edge.
+        const Vec2 out{e.y, -e.x};
+        const float nearest = std::min(std::min(glm::dot(Vec2(lo.x, lo.y) - a, out),
+                                                glm::dot(Vec2(hi.x, lo.y) - a, out)),
+                                       std::min(glm::dot(Vec2(hi.x, hi.y) - a, out),
+                                                glm::dot(Vec2(lo.x, hi.y) - a, out)));
+        if (nearest > 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -290,6 +335,17 @@ struct Renderer::Impl {
     std::vector<LargeTop> largeTops, visibleLargeTops;
     std::vector<std::pair<Vec3, Vec3>> casterBoxes;  // the casters' boxes in the light's frame
     std::vector<signed char> groundScratch;
+    // The shadows the casters can throw on a level plane, in its own coordinates.
+    struct Footprint {
+        std::vector<Vec2> hull;
+        Vec2 lo, hi;  // its bounds, widened by pad
+        Vec2 pad;     // the margin around it, in the plane's units
+    };
+    std::vector<Footprint> footprints;  // the first footprintCount are this plane's
+    std::size_t footprintCount = 0;
+    std::vector<Vec2> footprintScratch;
+    Vec3 sunTravel{0, -1, 0};  // the direction the sunlight travels this frame
+    void castFootprints(const LargeTop& top, float margin);
     void buildInstances();
     void drawShadowMap(GLuint fbo, bool fromResting, const std::vector<Group>& list,
                        const Mat4& lightViewProj);
@@ -739,7 +795,7 @@ void Renderer::Impl::collect(SceneObject& o, const Mat4& parent) {
         item.shadowed = true;
         const float sx = glm::length(Vec3(model[0])), sz = glm::length(Vec3(model[2]));
         if (g->plane && !item.castsFlag && !item.transparent && !item.unlit &&
-            std::max(sx, sz) > 2 * kGroundTile && render::isLevel(model)) {
+            std::max(sx, sz) > kLargePlane && render::isLevel(model)) {
             largeTops.push_back({item, sx, sz});
             continue;
         }
@@ -772,6 +828,45 @@ bool Renderer::Impl::shadowCanReach(const Mat4& lightView, const Item& receiver)
     return false;
 }
 
+void Renderer::Impl::castFootprints(const LargeTop& top, float margin) {
+    // In the plane's own frame (x and z across -0.5..0.5, its surface level): each caster's
+    // box corners dropped onto the surface and, for those above it, carried along the light
+    // to where their shadow lands. The shadow of the part above the surface lies within the
+    // hull of these points.
+    if (footprints.size() < casters.size()) footprints.resize(casters.size());
+    footprintCount = 0;
+    const Mat4 toPlane = glm::inverse(top.item.model);
+    const float surface = top.item.mesh->boundsCentre.y + top.item.mesh->boundsHalf.y;
+    const Vec3 d = Vec3(toPlane * Vec4(sunTravel, 0));
+    if (d.y < -1e-4f) {
+        const Vec2 shift{-d.x / d.y, -d.z / d.y};  // across, per unit of height
+        const Vec2 pad{margin / top.sizeX, margin / top.sizeZ};
+        for (std::size_t i : casters) {
+            const Item& c = items[i];
+            const Mat4 m = toPlane * c.model;
+            footprintScratch.clear();
+            for (int k = 0; k < 8; ++k) {
+                const Vec3 side{(k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, (k & 4) ? 1.0f : -1.0f};
+                const Vec3 p = Vec3(m * Vec4(c.mesh->boundsCentre + c.mesh->boundsHalf * side, 1));
+                footprintScratch.push_back({p.x, p.z});
+                if (p.y > surface) footprintScratch.push_back(Vec2(p.x, p.z) + shift * (p.y - surface));
+            }
+            Footprint& f = footprints[footprintCount++];
+            convexHull(footprintScratch, f.hull);
+            f.lo = Vec2(std::numeric_limits<float>::max());
+            f.hi = -f.lo;
+            for (Vec2 v : f.hull) {
+                f.lo = glm::min(f.lo, v);
+                f.hi = glm::max(f.hi, v);
+            }
+            f.pad = pad;
+            f.lo -= pad;
+            f.hi += pad;
+        }
+    }
+    // Under a sun from below its top is never sunlit: no shadow on it to show.
+}
+
 void Renderer::Impl::addGround(const std::array<Vec4, 6>& planes, const Vec3& camPos,
                                const Vec3& camForward, const Mat4* lightView) {
     // Each plane is cut into cells of about kGroundTile, each found within a shadow's reach or
@@ -802,10 +897,25 @@ void Renderer::Impl::addGround(const std::array<Vec4, 6>& planes, const Vec3& ca
         auto at = [&](int i, int j) -> signed char& {
             return reach[static_cast<std::size_t>(j * nx + i)];
         };
-        if (lightView && !casterBoxes.empty())
+        if (lightView && !casterBoxes.empty()) {
+            // A cell is read where some caster's shadow on the plane may touch it (with a
+            // margin for the map's texels and the filtering of its edges) and the caster is
+            // found within reach in the light's frame too.
+            castFootprints(top, 4 * kShadowHalfExtent / kShadowMapSize + 0.05f);
             for (int j = 0; j < nz; ++j)
-                for (int i = 0; i < nx; ++i)
-                    at(i, j) = shadowCanReach(*lightView, piece(i, j, i, j)) ? 1 : 2;
+                for (int i = 0; i < nx; ++i) {
+                    const Vec2 lo{static_cast<float>(i) * fx - 0.5f, static_cast<float>(j) * fz - 0.5f};
+                    const Vec2 hi = lo + Vec2(fx, fz);
+                    bool near = false;
+                    for (std::size_t k = 0; k < footprintCount && !near; ++k) {
+                        const Footprint& f = footprints[k];
+                        if (lo.x < f.hi.x && hi.x > f.lo.x && lo.y < f.hi.y && hi.y > f.lo.y &&
+                            rectMeetsHull(lo - f.pad, hi + f.pad, f.hull))
+                            near = true;
+                    }
+                    at(i, j) = near && shadowCanReach(*lightView, piece(i, j, i, j)) ? 1 : 2;
+                }
+        }
         // Greedy rectangles: along x as far as the cells are alike, then on in z while every
         // cell of the next row's span is alike too.
         for (int j = 0; j < nz; ++j)
@@ -1537,6 +1647,7 @@ void Renderer::Impl::drawFrame(World& world) {
     const Vec3 lightDir = glm::length(s.sunDirection) > 1e-4f ? glm::normalize(s.sunDirection)
                                                                : Vec3(0, -1, 0);
     const bool sunOn = s.sunIntensity > 0.0f;
+    sunTravel = lightDir;
     Mat4 lightViewProj(1), lightView(1);
     casters.clear();
     casterBoxes.clear();

@@ -414,18 +414,23 @@ TEST_F(DrawnFrame, AGroundDrawnInTilesLooksAsTheWholePlaneDoes) {
     roof.setLocalPosition({0, 3, 0});
     roof.setLocalScale({1, 0.2f, 1});
     roof.add<MeshRenderer>()->mesh = "box";
+    // A tall pole: the low sun throws its shadow far along +x, over cells well away from it.
+    SceneObject& pole = w.createObject("Pole");
+    pole.setLocalPosition({-4, 4, 2});
+    pole.setLocalScale({0.6f, 8, 0.6f});
+    pole.add<MeshRenderer>()->mesh = "box";
 
     gr->castShadows = false;  // drawn in tiles
     Picture tiled = draw();
     const RenderStats tiledStats = drawer.renderer().stats();
     gr->castShadows = true;   // drawn whole, and read all over
     Picture whole = draw();
-    // The part within the roof's reach reads the map, the rest not; of the 7 x 5 cells of the
-    // ground, those alike are drawn together.
+    // The parts within the shadows' reach read the map, the rest not; of the 14 x 10 cells of
+    // the ground, those alike are drawn together.
     EXPECT_GT(tiledStats.unshadowedInstances, 0) << "all of the ground read the shadow map";
     EXPECT_GE(tiledStats.groundPieces, 2);
-    EXPECT_LT(tiledStats.groundPieces, 35 / 2);
-    EXPECT_EQ(tiledStats.meshesDrawn, 2) << "the tiles count as the one ground";
+    EXPECT_LT(tiledStats.groundPieces, 140 / 4) << tiledStats.groundPieces;
+    EXPECT_EQ(tiledStats.meshesDrawn, 3) << "the tiles count as the one ground";
     EXPECT_EQ(drawer.renderer().stats().unshadowedInstances, 0);
     EXPECT_EQ(drawer.renderer().stats().groundPieces, 0);
     // The checks run on across the tiles' edges and the roof's shadow lies on the ground.

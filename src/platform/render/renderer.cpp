@@ -308,6 +308,10 @@ struct Renderer::Impl {
     // What the two maps hold (valid while shadowMapsCurrent).
     bool shadowMapsCurrent = false;
     std::uint64_t restingSignature = 0, movingSignature = 0;
+    // The texels of the read map that its moving casters were drawn over: the rest of it is
+    // the resting map's copy.
+    glm::ivec4 movingTexels{0};  // x0, y0, x1, y1 (exclusive); empty when x0 >= x1
+    glm::ivec4 movingCasterTexels(const Mat4& lightViewProj) const;
     std::uint64_t shadowSignature(const std::vector<Group>& list, const Mat4& lightViewProj) const;
 
     bool init(std::string& error);
@@ -348,7 +352,7 @@ struct Renderer::Impl {
     void castFootprints(const LargeTop& top, float margin);
     void buildInstances();
     void drawShadowMap(GLuint fbo, bool fromResting, const std::vector<Group>& list,
-                       const Mat4& lightViewProj);
+                       const Mat4& lightViewProj, glm::ivec4 texels);
     void drawSurfaces(const std::vector<Group>& list);
     void bindInstances(std::size_t firstInstance);
     // One instanced draw of a group's mesh, counted in the frame's stats.
@@ -1066,17 +1070,39 @@ std::uint64_t Renderer::Impl::shadowSignature(const std::vector<Group>& list,
     return h;
 }
 
+// The texels the moving casters cover in the map, with a margin for the filtering of their
+// edges; empty when none moves.
+glm::ivec4 Renderer::Impl::movingCasterTexels(const Mat4& lightViewProj) const {
+    glm::ivec4 r{kShadowMapSize, kShadowMapSize, 0, 0};
+    for (std::size_t i : casters) {
+        if (items[i].resting) continue;
+        Vec3 c, h;
+        boxIn(lightViewProj, items[i], c, h);
+        const float size = static_cast<float>(kShadowMapSize);
+        r.x = std::min(r.x, static_cast<int>(std::floor((c.x - h.x) * 0.5f * size + 0.5f * size)) - 2);
+        r.y = std::min(r.y, static_cast<int>(std::floor((c.y - h.y) * 0.5f * size + 0.5f * size)) - 2);
+        r.z = std::max(r.z, static_cast<int>(std::ceil((c.x + h.x) * 0.5f * size + 0.5f * size)) + 2);
+        r.w = std::max(r.w, static_cast<int>(std::ceil((c.y + h.y) * 0.5f * size + 0.5f * size)) + 2);
+    }
+    // The outer texels stay empty (see ensureShadowMap).
+    r = glm::clamp(r, glm::ivec4(1), glm::ivec4(kShadowMapSize - 1));
+    if (r.x >= r.z || r.y >= r.w) return glm::ivec4(0);
+    return r;
+}
+
+// Draws list into the map of fbo within texels (x0, y0, x1, y1): from a cleared map, or over
+// a copy of the resting map's depths there.
 void Renderer::Impl::drawShadowMap(GLuint fbo, bool fromResting, const std::vector<Group>& list,
-                                   const Mat4& lightViewProj) {
+                                   const Mat4& lightViewProj, glm::ivec4 texels) {
     GLuint program = this->program(shadow, "shadow", render::shaders::kShadowVertex,
                                    render::shaders::kShadowFragment);
     glDepthMask(GL_TRUE);
-    if (fromResting) {
+    if (fromResting && texels.x < texels.z && texels.y < texels.w) {
         // A copy of the same size and format: the rasteriser copies the memory as it is.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, restingFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-        glBlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize,
-                          kShadowMapSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(texels.x, texels.y, texels.z, texels.w, texels.x, texels.y, texels.z,
+                          texels.w, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
@@ -1084,8 +1110,9 @@ void Renderer::Impl::drawShadowMap(GLuint fbo, bool fromResting, const std::vect
     if (program && !list.empty()) {
         // Leave the outer texels empty (see ensureShadowMap), and draw the faces turned away
         // from the sun: they shadow what is behind them with less acne on the lit faces.
+        const glm::ivec4 in = glm::clamp(texels, glm::ivec4(1), glm::ivec4(kShadowMapSize - 1));
         glEnable(GL_SCISSOR_TEST);
-        glScissor(1, 1, kShadowMapSize - 2, kShadowMapSize - 2);
+        glScissor(in.x, in.y, std::max(in.z - in.x, 0), std::max(in.w - in.y, 0));
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.0f, 2.0f);
         glCullFace(GL_FRONT);
@@ -1699,12 +1726,26 @@ void Renderer::Impl::drawFrame(World& world) {
         const std::uint64_t resting = shadowSignature(restingCasters, lightViewProj);
         const std::uint64_t moving = shadowSignature(movingCasters, lightViewProj);
         const bool restingChanged = !shadowMapsCurrent || resting != restingSignature;
+        const glm::ivec4 whole{0, 0, kShadowMapSize, kShadowMapSize};
         if (restingChanged) {
-            drawShadowMap(restingFbo, false, restingCasters, lightViewProj);
+            drawShadowMap(restingFbo, false, restingCasters, lightViewProj, whole);
             stats.restingShadowsDrawn = true;
         }
         if (restingChanged || moving != movingSignature) {
-            drawShadowMap(shadowFbo, true, movingCasters, lightViewProj);
+            // Only where the moving casters were and are now does the map differ from the
+            // resting one: the resting depths are copied back there and the casters drawn.
+            const glm::ivec4 now = movingCasterTexels(lightViewProj);
+            glm::ivec4 redo = whole;
+            if (!restingChanged) {
+                const bool was = movingTexels.x < movingTexels.z, is = now.x < now.z;
+                redo = was && is ? glm::ivec4(glm::min(glm::ivec2(movingTexels), glm::ivec2(now)),
+                                              glm::max(glm::ivec2(movingTexels.z, movingTexels.w),
+                                                       glm::ivec2(now.z, now.w)))
+                       : was     ? movingTexels
+                                 : now;
+            }
+            drawShadowMap(shadowFbo, true, movingCasters, lightViewProj, redo);
+            movingTexels = now;
             stats.shadowMapDrawn = true;
         }
         restingSignature = resting;

@@ -106,36 +106,35 @@ void sphereProfile(std::vector<ProfilePoint>& out, float r, float dy, float lat0
     }
 }
 
-void sphere(MeshData& m) {
+void sphere(MeshData& m, int rings, int segments) {
     std::vector<ProfilePoint> p;
-    sphereProfile(p, 0.5f, 0, -kPi / 2, kPi / 2, 12, 0, 1);
-    revolve(m, p, 20);
+    sphereProfile(p, 0.5f, 0, -kPi / 2, kPi / 2, rings, 0, 1);
+    revolve(m, p, segments);
 }
 
-void capsule(MeshData& m) {
+void capsule(MeshData& m, int capRings, int segments) {
     std::vector<ProfilePoint> p;
-    sphereProfile(p, 0.5f, -0.5f, -kPi / 2, 0, 6, 0, 0.25f);
-    sphereProfile(p, 0.5f, 0.5f, 0, kPi / 2, 6, 0.75f, 1);
-    revolve(m, p, 20);
+    sphereProfile(p, 0.5f, -0.5f, -kPi / 2, 0, capRings, 0, 0.25f);
+    sphereProfile(p, 0.5f, 0.5f, 0, kPi / 2, capRings, 0.75f, 1);
+    revolve(m, p, segments);
 }
 
-void cylinder(MeshData& m) {
-    revolve(m, {{0.5f, -1, 1, 0, 0}, {0.5f, 1, 1, 0, 1}}, 20);
-    disc(m, 0.5f, 1, 1, 20);
-    disc(m, 0.5f, -1, -1, 20);
+void cylinder(MeshData& m, int segments) {
+    revolve(m, {{0.5f, -1, 1, 0, 0}, {0.5f, 1, 1, 0, 1}}, segments);
+    disc(m, 0.5f, 1, 1, segments);
+    disc(m, 0.5f, -1, -1, segments);
 }
 
-void cone(MeshData& m) {
+void cone(MeshData& m, int segments) {
     // The side's normal leans up by the slope: radius 0.5 over height 1.
     float len = std::sqrt(1.0f + 0.25f);
     float nr = 1.0f / len, ny = 0.5f / len;
-    revolve(m, {{0.5f, -0.5f, nr, ny, 0}, {0.0f, 0.5f, nr, ny, 1}}, 24);
-    disc(m, 0.5f, -0.5f, -1, 24);
+    revolve(m, {{0.5f, -0.5f, nr, ny, 0}, {0.0f, 0.5f, nr, ny, 1}}, segments);
+    disc(m, 0.5f, -0.5f, -1, segments);
 }
 
-void torus(MeshData& m) {
+void torus(MeshData& m, int rings, int sides) {
     const float major = 0.4f, minor = 0.1f;
-    const int rings = 24, sides = 12;
     auto first = static_cast<std::uint16_t>(m.vertices.size());
     for (int i = 0; i <= rings; ++i) {
         float u = static_cast<float>(i) / rings;
@@ -177,14 +176,22 @@ const std::vector<std::string_view>& meshNames() {
     return names;
 }
 
-bool makeMesh(std::string_view name, MeshData& out) {
+bool hasCoarseForm(std::string_view name) {
+    return name == "sphere" || name == "capsule" || name == "cylinder" || name == "cone" ||
+           name == "torus";
+}
+
+bool makeMesh(std::string_view name, MeshData& out, MeshDetail detail) {
+    // The coarse forms keep a silhouette within about two thirds of a pixel of the round one
+    // up to 20 pixels across the radius.
+    const bool coarse = detail == MeshDetail::Coarse;
     MeshData m;
     if (name == "box") box(m);
-    else if (name == "sphere") sphere(m);
-    else if (name == "capsule") capsule(m);
-    else if (name == "cylinder") cylinder(m);
-    else if (name == "cone") cone(m);
-    else if (name == "torus") torus(m);
+    else if (name == "sphere") sphere(m, coarse ? 8 : 12, coarse ? 12 : 20);
+    else if (name == "capsule") capsule(m, coarse ? 4 : 6, coarse ? 12 : 20);
+    else if (name == "cylinder") cylinder(m, coarse ? 12 : 20);
+    else if (name == "cone") cone(m, coarse ? 12 : 24);
+    else if (name == "torus") torus(m, coarse ? 16 : 24, coarse ? 10 : 12);
     else if (name == "plane") plane(m);
     else if (name == "quad") quad(m);
     else return false;

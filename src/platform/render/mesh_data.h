@@ -26,9 +26,15 @@ struct MeshData {
     float boundingRadius = 0;            // about the origin, enclosing every vertex
 };
 
+// How finely a round mesh is made: in full, or coarse for one that covers only a few pixels
+// (the renderer's choice, by its size on screen).
+enum class MeshDetail { Full, Coarse };
+
 // The names makeMesh knows, in a fixed order.
 const std::vector<std::string_view>& meshNames();
+// Whether the named mesh is made coarser at MeshDetail::Coarse (the round ones).
+bool hasCoarseForm(std::string_view name);
 // Builds the named mesh; false (out untouched) for a name it does not know.
-bool makeMesh(std::string_view name, MeshData& out);
+bool makeMesh(std::string_view name, MeshData& out, MeshDetail detail = MeshDetail::Full);
 
 }  // namespace td::render

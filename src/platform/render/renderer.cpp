@@ -55,6 +55,9 @@ constexpr float kGroundTile = 3.0f;
 // of texture level drifts over triangles much larger than 12 units, which shows along their
 // diagonals.
 constexpr int kMaxSpan = 4;
+// Round meshes smaller than this on screen (pixels across the radius of their bounds) are drawn
+// in their coarse form, whose silhouette stays within a pixel of the full one at that size.
+constexpr float kCoarseBelowPx = 20.0f;
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -64,6 +67,7 @@ struct GpuMesh {
     float flatTop = std::numeric_limits<float>::quiet_NaN();  // a level top face |x|,|z| <= 0.5
     bool plane = false;
     bool valid = false;
+    const GpuMesh* coarse = nullptr;  // the same shape in fewer triangles, for small on screen
 };
 
 // One mesh instance as the surface program reads it.
@@ -240,7 +244,7 @@ struct Renderer::Impl {
     GLint lineViewProj = -1;
 
     // Resources.
-    std::unordered_map<std::string, GpuMesh> meshes;
+    std::unordered_map<std::string, GpuMesh> meshes, coarseMeshes;
     std::unordered_map<std::string, GLuint> textures;
     GLuint shadowFbo = 0, shadowDepth = 0;     // the map that is read
     GLuint restingFbo = 0, restingDepth = 0;   // the casters at rest only
@@ -642,12 +646,14 @@ bool Renderer::Impl::init(std::string& error) {
 void Renderer::Impl::release() {
     shadowMapsCurrent = false;
     tracks.clear();
-    for (auto& [name, m] : meshes) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
+    for (auto* list : {&meshes, &coarseMeshes}) {
+        for (auto& [name, m] : *list) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
+        list->clear();
     }
-    meshes.clear();
     std::unordered_set<GLuint> made;
     for (auto& [name, t] : textures) made.insert(t);
     for (GLuint t : made) glDeleteTextures(1, &t);
@@ -675,49 +681,70 @@ void Renderer::Impl::release() {
     ready = false;
 }
 
+namespace {
+
+// Uploads a mesh's vertices and triangles, with the instance attributes the surface and shadow
+// programs read set up to advance per instance.
+void upload(const render::MeshData& data, GpuMesh& g) {
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(render::MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(render::MeshVertex);
+    glEnableVertexAttribArray(render::shaders::kPosition);
+    glVertexAttribPointer(render::shaders::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(render::MeshVertex, position)));
+    glEnableVertexAttribArray(render::shaders::kNormal);
+    glVertexAttribPointer(render::shaders::kNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(render::MeshVertex, normal)));
+    glEnableVertexAttribArray(render::shaders::kUv);
+    glVertexAttribPointer(render::shaders::kUv, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(render::MeshVertex, uv)));
+    for (GLuint i = render::shaders::kModel; i <= render::shaders::kUvRect; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribDivisor(i, 1);
+    }
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    g.indexCount = static_cast<GLsizei>(data.indices.size());
+    g.radius = data.boundingRadius;
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (const render::MeshVertex& v : data.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    if (!data.vertices.empty()) {
+        g.boundsCentre = (lo + hi) * 0.5f;
+        g.boundsHalf = (hi - lo) * 0.5f;
+    }
+    g.valid = true;
+}
+
+}  // namespace
+
 const GpuMesh* Renderer::Impl::mesh(const std::string& name, const SceneObject& o) {
     auto it = meshes.find(name);
     if (it == meshes.end()) {
         GpuMesh g;
         render::MeshData data;
         if (render::makeMesh(name, data)) {
-            glGenVertexArrays(1, &g.vao);
-            glBindVertexArray(g.vao);
-            glGenBuffers(1, &g.vbo);
-            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-            glBufferData(GL_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(data.vertices.size() * sizeof(render::MeshVertex)),
-                         data.vertices.data(), GL_STATIC_DRAW);
-            const GLsizei stride = sizeof(render::MeshVertex);
-            glEnableVertexAttribArray(render::shaders::kPosition);
-            glVertexAttribPointer(render::shaders::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(offsetof(render::MeshVertex, position)));
-            glEnableVertexAttribArray(render::shaders::kNormal);
-            glVertexAttribPointer(render::shaders::kNormal, 3, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(offsetof(render::MeshVertex, normal)));
-            glEnableVertexAttribArray(render::shaders::kUv);
-            glVertexAttribPointer(render::shaders::kUv, 2, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(offsetof(render::MeshVertex, uv)));
-            for (GLuint i = render::shaders::kModel; i <= render::shaders::kUvRect; ++i) {
-                glEnableVertexAttribArray(i);
-                glVertexAttribDivisor(i, 1);
-            }
-            glGenBuffers(1, &g.ibo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
-                         data.indices.data(), GL_STATIC_DRAW);
-            glBindVertexArray(0);
-            g.indexCount = static_cast<GLsizei>(data.indices.size());
-            g.radius = data.boundingRadius;
-            Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-            for (const render::MeshVertex& v : data.vertices) {
-                lo = glm::min(lo, v.position);
-                hi = glm::max(hi, v.position);
-            }
-            if (!data.vertices.empty()) {
-                g.boundsCentre = (lo + hi) * 0.5f;
-                g.boundsHalf = (hi - lo) * 0.5f;
+            upload(data, g);
+            if (render::hasCoarseForm(name) &&
+                render::makeMesh(name, data, render::MeshDetail::Coarse)) {
+                GpuMesh& c = coarseMeshes[name];
+                upload(data, c);
+                // Culled and placed as the full one is.
+                c.radius = g.radius;
+                c.boundsCentre = g.boundsCentre;
+                c.boundsHalf = g.boundsHalf;
+                g.coarse = &c;
             }
             g.plane = name == "plane";
             if (name == "plane") g.flatTop = 0;
@@ -1637,6 +1664,7 @@ void Renderer::Impl::drawFrame(World& world) {
     Mat4 view(1), proj(1);
     Vec3 camPos{0}, camForward = kForward;
     float nearClip = 0.3f, farClip = 500.0f;
+    float fieldOfView = 60.0f;
     if (cam) {
         SceneObject& co = cam->object();
         camPos = co.position();
@@ -1646,8 +1674,8 @@ void Renderer::Impl::drawFrame(World& world) {
         float aspect = cam->aspect > 0 ? cam->aspect : aspectScreen;
         nearClip = std::max(cam->nearClip, 0.01f);
         farClip = std::max(cam->farClip, nearClip + 0.1f);
-        proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)),
-                                     aspect, nearClip, farClip);
+        fieldOfView = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
+        proj = glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
     } else {
         proj = glm::perspectiveLH_NO(glm::radians(60.0f), aspectScreen, 0.3f, 500.0f);
     }
@@ -1663,10 +1691,17 @@ void Renderer::Impl::drawFrame(World& world) {
     for (const LargeTop& t : largeTops)
         if (sphereVisible(planes, t.item.centre, t.item.radius)) visibleLargeTops.push_back(t);
     visible.clear();
+    // A round mesh whose bounds cover fewer than kCoarseBelowPx pixels across their radius is
+    // drawn in its coarse form: its many small triangles cost the rasteriser far more than
+    // the few pixels they cover.
+    const float pixelsPerUnit = static_cast<float>(height) / (2 * std::tan(glm::radians(fieldOfView) / 2));
     for (std::size_t i = 0; i < items.size(); ++i) {
         Item& it = items[i];
         if (!sphereVisible(planes, it.centre, it.radius)) continue;
         it.distance = glm::dot(it.centre - camPos, camForward);
+        if (it.mesh->coarse &&
+            it.radius * pixelsPerUnit < kCoarseBelowPx * glm::length(it.centre - camPos))
+            it.mesh = it.mesh->coarse;
         visible.push_back(i);
     }
     stats.meshesDrawn = static_cast<int>(visibleLargeTops.size() + visible.size());

@@ -304,6 +304,37 @@ TEST_F(DrawnFrame, DiscsAndRingsAreRoundAndARingIsHollow) {
     }
 }
 
+// A round mesh small on screen is drawn in its coarse form, in its place and as round; near
+// again, in full.
+TEST_F(DrawnFrame, ARoundMeshSmallOnScreenIsDrawnInFewerTriangles) {
+    tw.world().sceneSettings().sky = nullptr;
+    find("RedBox").setActive(false);
+    SceneObject& ball = tw.world().createObject("Ball");
+    auto* mr = ball.add<MeshRenderer>();
+    mr->mesh = "sphere";
+    mr->colour = {0.1f, 0.9f, 0.1f, 1};
+    mr->unlit = true;
+    const float focal = kH / (2 * std::tan(glm::radians(30.0f)));
+    auto look = [&](float distance, int& triangles) {
+        ball.setLocalPosition({0, 0, distance});
+        Picture p = draw();
+        triangles = drawer.renderer().stats().triangles;
+        int green = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (p.at(x, y).g > 150 && p.at(x, y).r < 100) ++green;
+        const float r = 0.5f * focal / std::sqrt(distance * distance - 0.25f);
+        EXPECT_NEAR(green, 3.14159f * r * r, 3.14159f * r * r * 0.12f) << "at " << distance;
+        EXPECT_TRUE(p.at(kW / 2, kH / 2).g > 150) << "not in the middle at " << distance;
+    };
+    int nearTriangles = 0, farTriangles = 0, againTriangles = 0;
+    look(4, nearTriangles);     // about 40 pixels across its radius
+    look(14, farTriangles);     // about 11
+    look(4, againTriangles);
+    EXPECT_LT(farTriangles * 2, nearTriangles);
+    EXPECT_EQ(againTriangles, nearTriangles);
+}
+
 TEST_F(DrawnFrame, TheSunCastsShadows) {
     World& w = tw.world();
     w.sceneSettings().sky = nullptr;

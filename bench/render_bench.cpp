@@ -432,10 +432,10 @@ TD_BENCH("render") {
         report.add({"  ... and no shadows", flat, "ms", ""});
         gl.renderer.detach(world);
     }
-    {
-        // A yardstick of how fast the host draws just now (this machine's host is shared, and
-        // its speed varies by half over minutes): one lit plane filling the screen, nothing
-        // else. The figures above and below scale with it.
+    // A yardstick of how fast the host draws just now (this machine's host is shared, and its
+    // speed varies by half over minutes): one lit plane filling the screen, nothing else. The
+    // figures above and below scale with it; it is taken again beside the level's figures.
+    auto yardstick = [&gl] {
         World world;
         SceneObject& cam = world.createObject("Main Camera");
         cam.setTag("MainCamera");
@@ -447,11 +447,12 @@ TD_BENCH("render") {
         gl.renderer.attach(world);
         for (int i = 0; i < 5; ++i) drawnFrame(world, gl);
         double ms = bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3;
-        report.add({"yardstick: one lit plane filling the 1280x720 screen, nothing else (the "
-                    "host's speed now)",
-                    ms, "ms", ""});
         gl.renderer.detach(world);
-    }
+        return ms;
+    };
+    report.add({"yardstick: one lit plane filling the 1280x720 screen, nothing else (the host's "
+                "speed now)",
+                yardstick(), "ms", ""});
 
     // The real scenes, when the content has them.
     ContentLibrary content;
@@ -459,6 +460,8 @@ TD_BENCH("render") {
     if (content.open(findContentDir("", ""), err)) {
         for (const char* scene : {"MainMenu", "Level1"}) {
             if (!content.hasScene(scene)) continue;
+            if (std::string(scene) == "Level1")
+                report.add({"  the yardstick again, just before the level's figures", yardstick(), "ms", ""});
             // The game as it runs: a session with its physics, navigation and behaviours.
             const std::string save =
                 (std::filesystem::temp_directory_path() / "twindays-bench-render.sqlite").string();
@@ -518,6 +521,7 @@ TD_BENCH("render") {
             gl.renderer.detach(world);
             session.finish();
             std::filesystem::remove(save);
+            if (level) report.add({"  ... and just after them", yardstick(), "ms", ""});
         }
         // Start to the first drawn frame of the main menu, in a window of a fresh process: as
         // this process finds the display (none: SDL's offscreen driver), and in a real X

@@ -338,7 +338,7 @@ struct Renderer::Impl {
     void boxCasters(const Mat4& lightView);
     bool shadowCanReach(const Mat4& lightView, const Item& receiver) const;
     void addGround(const std::array<Vec4, 6>& planes, const Vec3& camPos, const Vec3& camForward,
-                   const Mat4* lightView);
+                   const Mat4* lightView, const Vec3& sunTravel);
     void markShadowed(const Mat4& lightView);
     std::vector<LargeTop> largeTops, visibleLargeTops;
     std::vector<std::pair<Vec3, Vec3>> casterBoxes;  // the casters' boxes in the light's frame
@@ -352,8 +352,7 @@ struct Renderer::Impl {
     std::vector<Footprint> footprints;  // the first footprintCount are this plane's
     std::size_t footprintCount = 0;
     std::vector<Vec2> footprintScratch;
-    Vec3 sunTravel{0, -1, 0};  // the direction the sunlight travels this frame
-    void castFootprints(const LargeTop& top, float margin);
+    void castFootprints(const LargeTop& top, const Vec3& sunTravel, float margin);
     void buildInstances();
     void drawShadowMap(GLuint fbo, bool fromResting, const std::vector<Group>& list,
                        const Mat4& lightViewProj, glm::ivec4 texels);
@@ -749,7 +748,6 @@ const GpuMesh* Renderer::Impl::mesh(const std::string& name, const SceneObject& 
             g.plane = name == "plane";
             if (name == "plane") g.flatTop = 0;
             else if (name == "box") g.flatTop = 0.5f;
-            g.valid = true;
         }
         it = meshes.emplace(name, g).first;
     }
@@ -859,11 +857,11 @@ bool Renderer::Impl::shadowCanReach(const Mat4& lightView, const Item& receiver)
     return false;
 }
 
-void Renderer::Impl::castFootprints(const LargeTop& top, float margin) {
+void Renderer::Impl::castFootprints(const LargeTop& top, const Vec3& sunTravel, float margin) {
     // In the plane's own frame (x and z across -0.5..0.5, its surface level): each caster's
     // box corners dropped onto the surface and, for those above it, carried along the light
     // to where their shadow lands. The shadow of the part above the surface lies within the
-    // hull of these points.
+    // hull of these points. Under a sun from below, the top is never sunlit: no footprints.
     if (footprints.size() < casters.size()) footprints.resize(casters.size());
     footprintCount = 0;
     const Mat4 toPlane = glm::inverse(top.item.model);
@@ -895,11 +893,11 @@ void Renderer::Impl::castFootprints(const LargeTop& top, float margin) {
             f.hi += pad;
         }
     }
-    // Under a sun from below its top is never sunlit: no shadow on it to show.
 }
 
 void Renderer::Impl::addGround(const std::array<Vec4, 6>& planes, const Vec3& camPos,
-                               const Vec3& camForward, const Mat4* lightView) {
+                               const Vec3& camForward, const Mat4* lightView,
+                               const Vec3& sunTravel) {
     // Each plane is cut into cells of about kGroundTile, each found within a shadow's reach or
     // not, and drawn as few rectangles of cells alike (of at most kMaxSpan cells a side): the
     // seams between pieces cost the rasteriser the blocks of pixels along them twice.
@@ -932,7 +930,7 @@ void Renderer::Impl::addGround(const std::array<Vec4, 6>& planes, const Vec3& ca
             // A cell is read where some caster's shadow on the plane may touch it (with a
             // margin for the map's texels and the filtering of its edges) and the caster is
             // found within reach in the light's frame too.
-            castFootprints(top, 4 * kShadowHalfExtent / kShadowMapSize + 0.05f);
+            castFootprints(top, sunTravel, 4 * kShadowHalfExtent / kShadowMapSize + 0.05f);
             for (int j = 0; j < nz; ++j)
                 for (int i = 0; i < nx; ++i) {
                     const Vec2 lo{static_cast<float>(i) * fx - 0.5f, static_cast<float>(j) * fz - 0.5f};
@@ -1709,7 +1707,6 @@ void Renderer::Impl::drawFrame(World& world) {
     const Vec3 lightDir = glm::length(s.sunDirection) > 1e-4f ? glm::normalize(s.sunDirection)
                                                                : Vec3(0, -1, 0);
     const bool sunOn = s.sunIntensity > 0.0f;
-    sunTravel = lightDir;
     Mat4 lightViewProj(1), lightView(1);
     casters.clear();
     casterBoxes.clear();
@@ -1737,7 +1734,7 @@ void Renderer::Impl::drawFrame(World& world) {
         boxCasters(lightView);
         markShadowed(lightView);
     }
-    addGround(planes, camPos, camForward, lightFrame ? &lightView : nullptr);
+    addGround(planes, camPos, camForward, lightFrame ? &lightView : nullptr, lightDir);
     stats.shadowCasters = static_cast<int>(casters.size());
     followCasters();
     fogFrom = s.fog ? s.fogStart : std::numeric_limits<float>::infinity();

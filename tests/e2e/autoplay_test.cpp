@@ -34,8 +34,11 @@ TEST(Autoplay, LevelLists) {
         std::string error;
         bool ok = td::app::parseAutoplayLevels(c.text, out, error);
         EXPECT_EQ(ok, !c.levels.empty()) << error;
-        if (ok) EXPECT_EQ(out, c.levels);
-        if (!ok) EXPECT_FALSE(error.empty());
+        if (ok) {
+            EXPECT_EQ(out, c.levels);
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
     }
 }
 

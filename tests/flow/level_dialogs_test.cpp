@@ -75,7 +75,9 @@ TEST_F(Dialogs, EveryButtonThatLeavesRestoresTimeAndLoads) {
         int loads = f.world().loadCount();
         c.press(f);
         EXPECT_EQ(f.timeScale(), 1.0f) << c.name;
-        if (pauseDialog) EXPECT_FALSE(PauseMenuScript::isGamePaused) << c.name;
+        if (pauseDialog) {
+            EXPECT_FALSE(PauseMenuScript::isGamePaused) << c.name;
+        }
         EXPECT_EQ(f.world().pendingLoad(), c.loads ? c.loads : "Level1") << c.name;
         f.step();
         EXPECT_EQ(f.world().loadCount(), loads + 1) << c.name;

@@ -13,7 +13,11 @@ namespace td {
 namespace {
 // Components added in code from a class that was never registered still get a class record.
 const ClassInfo& unregisteredClass() {
-    static ClassInfo info{"(unregistered)"};
+    static const ClassInfo info = [] {
+        ClassInfo i;
+        i.name = "(unregistered)";
+        return i;
+    }();
     return info;
 }
 }  // namespace

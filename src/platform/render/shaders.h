@@ -98,7 +98,6 @@ vec3 fogged(vec3 c) { return c; }
 )";
 
 inline constexpr const char* kLitTexturedFragment = R"(
-precision highp float;
 precision highp sampler2DShadow;
 in vec2 v_uv;
 in vec3 v_ambient;
@@ -115,7 +114,6 @@ void main() {
 )";
 
 inline constexpr const char* kLitPlainFragment = R"(
-precision highp float;
 precision highp sampler2DShadow;
 in vec3 v_ambient;
 in vec3 v_sun;
@@ -130,7 +128,6 @@ void main() {
 
 // The same without the sun's shadow map, for what no shadow can reach this frame.
 inline constexpr const char* kLitTexturedUnshadowedFragment = R"(
-precision highp float;
 in vec2 v_uv;
 in vec3 v_ambient;
 in vec3 v_sun;
@@ -143,7 +140,6 @@ void main() {
 )";
 
 inline constexpr const char* kLitPlainUnshadowedFragment = R"(
-precision highp float;
 in vec3 v_ambient;
 in vec3 v_sun;
 in float v_alpha;
@@ -152,7 +148,6 @@ void main() { o_colour = vec4(fogged(v_ambient + v_sun), v_alpha); }
 )";
 
 inline constexpr const char* kUnlitTexturedFragment = R"(
-precision highp float;
 in vec2 v_uv;
 in vec3 v_ambient;
 in float v_alpha;
@@ -162,7 +157,6 @@ void main() { o_colour = vec4(fogged(texture(u_texture, v_uv).rgb * v_ambient), 
 )";
 
 inline constexpr const char* kUnlitPlainFragment = R"(
-precision highp float;
 in vec3 v_ambient;
 in float v_alpha;
 out vec4 o_colour;

@@ -40,6 +40,8 @@ struct MissionLevel {
     int level1Entries = 12;          // size of the Level1 list
     std::string motherTag = "Player";
     bool pram = false;               // the mother has the child "baby trolly new 1"
+    // Which Level1 entries start active: "even" (0, 2, 4, ...), "none" or "all".
+    std::string level1Active = "even";
     std::string extraObjects;        // more objects at the top of the file (",{...}" each)
 
     static MissionLevel of(std::vector<std::string> tags) {
@@ -62,9 +64,9 @@ inline std::string missionScene(const MissionLevel& m) {
     std::string level1, objects;
     for (int i = 0; i < m.level1Entries; ++i) {
         level1 += fmt::format("{}\"Level/Objects/L{}\"", i ? ", " : "", i);
-        // Even entries start active, odd ones inactive, so that both switches show.
+        const bool on = m.level1Active == "all" || (m.level1Active == "even" && i % 2 == 0);
         objects += fmt::format(R"({}{{ "name": "L{}", "active": {} }})", i ? ", " : "", i,
-                               i % 2 == 0 ? "true" : "false");
+                               on ? "true" : "false");
     }
     const std::string pram =
         m.pram ? R"(, "children": [ { "name": "baby trolly new 1" } ])" : "";

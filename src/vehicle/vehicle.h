@@ -172,14 +172,3 @@ private:
 };
 
 }  // namespace td
-
-namespace td {
-
-// The main menu's way to the drive levels: its button plays the click sound, shows the loading
-// picture and loads the second level selection "LevelSelection11".
-class DriveMenuScript : public Behaviour {
-public:
-    void DriveButtonClicked();
-};
-
-}  // namespace td

@@ -230,7 +230,8 @@ TEST_F(WindowRun, MouseClicksPlayFromTheMenuIntoALevelAndBack) {
     std::this_thread::sleep_for(1000ms);
     click(first, at.at("Level1Button"));
     ASSERT_TRUE(logShows("Level in GamePlay: 1", 1, 20s)) << "level 1 did not start";
-    std::this_thread::sleep_for(1000ms);
+    // The objective's text is typed in before its OK button shows.
+    std::this_thread::sleep_for(3000ms);
     click(first, at.at("OkButton"));
     std::this_thread::sleep_for(1000ms);
     click(first, at.at("PauseButton"));

@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include "platform/ui/ui_system.h"
+
 #include "app/auto_player.h"
 #include "app/run_report.h"
 #include "app/script_runner.h"
@@ -8,6 +10,7 @@
 #include "platform/device/recording_device_service.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/physics_world.h"
+#include "platform/ui/ui_system.h"
 
 #include <fmt/format.h>
 
@@ -22,6 +25,9 @@ namespace td::app {
 struct GameServices {
     std::unique_ptr<NavSystem> nav;
     std::unique_ptr<PhysicsWorld> physics;
+    // Fingers reach the interface in every run, headless ones too, so that a scenario's drags
+    // turn the steering wheel and a tap lands where a finger would.
+    std::unique_ptr<InterfaceSystem> ui;
     std::unique_ptr<LocalAdService> ads;
     std::unique_ptr<DeviceService> device;
     std::unique_ptr<ScriptRunner> script;
@@ -89,6 +95,7 @@ std::unique_ptr<GameServices> installGameServices(GameSession& session, std::str
     nav.cacheDir = navCacheDir(session.options());
     services->nav = installNavigation(world, nav);
     services->physics = installPhysics(world);
+    services->ui = installInterface(world);
     services->ads = std::make_unique<LocalAdService>(world, ads);
     const WindowModule* drawn = nullptr;
     if (!session.options().headless) drawn = windowModule(why);

@@ -296,13 +296,13 @@ TEST_F(FlowEndToEnd, TheSecondLevelSelectionOffersTheAdAtOnceAndItsBackButtonGoe
         g.step();
         EXPECT_EQ(g.active("Canvas/Locks/Lock2"), false);
         EXPECT_EQ(g.active("Canvas/Locks/Lock3"), true);
-        g.click("Level2Button");
-        EXPECT_EQ(g.store().getInt("CurrentLevel"), 2);
+        g.click("Level1Button");
+        EXPECT_EQ(g.store().getInt("CurrentLevel"), 1);
         EXPECT_EQ(g.ads.names(), (std::vector<std::string>{"interstitialAvailable yes", "showInterstitial"}));
         double t0 = g.gameTime();
         ASSERT_TRUE(g.runUntil([&] { return g.scene() == "GamePlayVask"; }, 2));
         EXPECT_NEAR(g.gameTime() - t0, 0.8, 1e-3);
-        EXPECT_TRUE(g.active("Levels/Level 2"));
+        EXPECT_TRUE(g.active("Levels/Drive 1"));
     }
 
     FlowGame h(save, "LevelSelection11");

@@ -121,12 +121,9 @@ TEST_F(DriveLevel, TheBusAtTheFinishCompletesTheLevelAndIsPaid) {
     ASSERT_NE(bus, nullptr);
     EXPECT_EQ(bus->name(), "Bus3");
     EXPECT_FALSE(world.findPath("Levels/Drive 1/Buses/Bus1")->activeSelf());
-    // The objective is typed in first; its OK button shows when the typing ends.
+    // The objective's text is typed in before its OK button shows.
     SceneObject* ok = nullptr;
-    for (int i = 0; i < 6 * 60 && !ok; ++i) {
-        session.frame(1.0 / 60);
-        ok = world.findByName("OkButton");
-    }
+    for (int i = 0; i < 5 * 60 && !(ok = world.findByName("OkButton")); ++i) session.frame(1.0 / 60);
     ASSERT_NE(ok, nullptr);
     ok->find<Button>()->press();
     // Set down on the road just short of the finish line, rolling toward it.

@@ -64,7 +64,7 @@ TEST_F(DriveLevel, AScriptedDriverTurnsTheWheelAndRunsOffTheRoadOnce) {
     float yawBeforeGentle = 0, yawAfterGentle = 0, xBeforeGentle = 0, xAfterGentle = 0;
     float fastest = 0;
     int speedChecks = 0;
-    for (int frame = 0; frame < 15 * 60 && !world.quitRequested(); ++frame) {
+    for (int frame = 0; frame < 18 * 60 && !world.quitRequested(); ++frame) {
         session.frame(1.0 / 60);
         double t = world.clock().realTime();
         if (world.sceneName() != "GamePlayVask") continue;
@@ -74,16 +74,16 @@ TEST_F(DriveLevel, AScriptedDriverTurnsTheWheelAndRunsOffTheRoadOnce) {
             EXPECT_EQ(bus->name(), "Bus1");  // a fresh save drives bus 1
             startPos = bus->position();
         }
-        if (std::abs(t - 6.0) < 0.01) {
+        if (std::abs(t - 8.5) < 0.01) {
             yawBeforeGentle = yawOf(*bus);
             xBeforeGentle = bus->position().x;
         }
-        if (std::abs(t - 7.5) < 0.01) {
+        if (std::abs(t - 10.0) < 0.01) {
             yawAfterGentle = yawOf(*bus);
             xAfterGentle = bus->position().x;
         }
         // The speedometer shows three times the stored speed, cut to a whole number.
-        if (t > 4 && t < 8 && world.clock().timeScale() > 0) {
+        if (t > 6.5 && t < 10.5 && world.clock().timeScale() > 0) {
             SceneObject* text = world.findPath("Levels/Drive 1/DriveUI/Dashboard/SpeedText");
             ASSERT_NE(text, nullptr);
             float stored = session.store().getFloat(flow::kBusSpeed, 0);
@@ -121,7 +121,9 @@ TEST_F(DriveLevel, TheBusAtTheFinishCompletesTheLevelAndIsPaid) {
     ASSERT_NE(bus, nullptr);
     EXPECT_EQ(bus->name(), "Bus3");
     EXPECT_FALSE(world.findPath("Levels/Drive 1/Buses/Bus1")->activeSelf());
-    auto* ok = world.findByName("OkButton");
+    // The objective's text is typed in before its OK button shows.
+    SceneObject* ok = nullptr;
+    for (int i = 0; i < 5 * 60 && !(ok = world.findByName("OkButton")); ++i) session.frame(1.0 / 60);
     ASSERT_NE(ok, nullptr);
     ok->find<Button>()->press();
     // Set down on the road just short of the finish line, rolling toward it.

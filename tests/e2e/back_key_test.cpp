@@ -62,7 +62,7 @@ TEST_F(BackKeyOnScreens, InALevelItPausesAndResumesFromTheObjectiveCardOnAndHold
     EXPECT_FLOAT_EQ(g.timeScale(), 1);
     EXPECT_TRUE(g.active("ObjectiveDialog"));
     // In play: the pause dialog holds the countdown, and resuming goes on from it.
-    g.click("OkButton");
+    g.pressOk();
     g.run(1.0);
     g.pressBack();
     ASSERT_TRUE(g.active("PauseDialog"));
@@ -80,7 +80,7 @@ TEST_F(BackKeyOnScreens, TheCompleteAndFailDialogsGoHome) {
         SCOPED_TRACE(complete ? "complete" : "fail");
         FlowGame g(save, "Level1");
         g.step(2);
-        g.click("OkButton");
+        g.pressOk();
         g.step();
         if (complete) {
             g.completeLevel();
@@ -100,7 +100,7 @@ TEST_F(BackKeyOnScreens, DuringTheEndPictureTheKeyReachesNothing) {
     save.setInt("CurrentLevel", 1);
     FlowGame g(save, "Level1");
     g.step(2);
-    g.click("OkButton");
+    g.pressOk();
     g.step();
     g.gameplay()->ShowGameOver();
     g.step();

@@ -87,8 +87,10 @@ TEST_P(CanvasFit, EveryShownButtonLiesInsideTheWindow) {
     FlowGame g(save, "Level1");
     onScreen(g);
     g.step(2);
+    // The card's OK shows once its text is typed in.
+    ASSERT_TRUE(g.runUntil([&] { return g.find("OkButton") != nullptr; }, 5));
     check(g, "objective card");
-    g.click("OkButton");
+    g.pressOk();
     g.step();
     check(g, "in play");
     g.pressBack();

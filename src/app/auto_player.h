@@ -25,6 +25,8 @@ public:
     void onSceneLoaded(World& world) override;
 
     bool finished() const { return m_index >= m_levels.size(); }
+    // The number of levels it was given to play.
+    std::size_t levelCount() const { return m_levels.size(); }
     // One line per level: "level 3: completed", "level 4: failed", "level 5: locked".
     const std::vector<std::string>& results() const { return m_results; }
     int completed() const { return m_completed; }

@@ -3,8 +3,12 @@
 // the real binary on a copy of the real content, changed in one place.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <pwd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -279,6 +283,176 @@ TEST_F(Hardening, AReportOrLogThatCannotBeWrittenFailsTheRun) {
     Outcome ok = twindays(headless(dir, "--frames 5 --report " + report.string()), this->dir());
     EXPECT_EQ(ok.code, 0) << ok.out;
     EXPECT_NE(slurp(report).find("\"frames\": 5"), std::string::npos) << slurp(report);
+}
+
+// --- Healthy saves that were thrown away -----------------------------------------------------
+
+// Runs sql on the file with SQLite itself (as another program would).
+void sqlite(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    std::string text = message ? message : "";
+    sqlite3_free(message);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << text;
+}
+
+// The names in a folder, sorted, as one line.
+std::string listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const std::string& n : names) out += n + " ";
+    return out;
+}
+
+struct KeptCase {
+    const char* what;
+    bool asNobody;            // run as the user nobody (the file stays root's)
+    const char* journal;      // the save's journal mode
+    mode_t mode;              // the save's permissions
+    const char* wrapper;      // shell words put before the executable
+    const char* cause;        // in the one warning
+    bool valuesReadable;      // the run plays on from the file's values
+};
+
+TEST_F(Hardening, AHealthySaveThatCannotBeWrittenIsKeptAndPlayGoesOnFromItsValues) {
+    const KeptCase cases[] = {
+        {"read-only in rollback-journal mode", true, "DELETE", 0644, "", "the file is read-only",
+         true},
+        {"the user may not read it", true, "WAL", 0600, "", "Permission denied", false},
+        // A file-size limit of 0 stands in for a full disk: no -shm file can be made.
+        {"a full disk", false, "WAL", 0644, "bash -c 'trap \"\" XFSZ; ulimit -f 0; exec \"$0\" \"$@\"' ",
+         "disk I/O error", true},
+    };
+    const passwd* nobody = ::getpwnam("nobody");
+    fs::path dir = content();
+    for (const KeptCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asNobody && (::geteuid() != 0 || !nobody || std::system("command -v runuser >/dev/null") != 0)) {
+            ADD_FAILURE() << "needs root, the user nobody and runuser to take another user's part";
+            continue;
+        }
+        fs::path folder = this->dir() / (std::string("save-") + std::to_string(&c - cases));
+        fs::create_directories(folder);
+        // The folder is the player's to write in; only the file is not.
+        if (c.asNobody) ASSERT_EQ(::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        fs::path file = folder / "progress.sqlite";
+        Outcome made = twindays("prefs set UserCash 1500 --save " + file.string(), this->dir());
+        ASSERT_EQ(made.code, 0) << made.out;
+        sqlite(file, std::string("PRAGMA journal_mode=") + c.journal);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        const std::string before = slurp(file);
+        const std::string filesBefore = listing(folder);
+        // Output goes through a pipe, which the file-size limit does not reach; the report
+        // comes out there too (or, for nobody, in the folder that is theirs), and the exit
+        // code after it.
+        std::string report = c.asNobody ? (folder / "report.json").string() : "/dev/stdout";
+        std::string run = std::string("{ ") + (c.asNobody ? "runuser -u nobody -- " : "") +
+                          c.wrapper + TD_TWINDAYS_EXE + " --headless --frames 10 --content " +
+                          dir.string() + " --save " + file.string() +
+                          " --report " + report + "; echo \"exit $?\"; } 2>&1 | cat >" +
+                          (this->dir() / "out.txt").string();
+        ASSERT_EQ(std::system(run.c_str()), 0);
+        std::string out = slurp(this->dir() / "out.txt");
+        if (c.asNobody) out += slurp(report);
+        EXPECT_NE(out.find("\nexit 0\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("[warn] the saved progress at " + file.string() + " cannot be written ("),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find(c.cause), std::string::npos) << out;
+        EXPECT_NE(out.find("the file is left as it is"), std::string::npos) << out;
+        EXPECT_EQ(out.find("moved"), std::string::npos) << out;
+        std::size_t warnings = 0;
+        for (std::size_t at = out.find("[warn]"); at != std::string::npos; at = out.find("[warn]", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, 1u) << out;
+        // Untouched: the same bytes, nothing moved aside (SQLite may leave its empty side files
+        // when it tried the file in WAL mode).
+        EXPECT_EQ(slurp(file), before);
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos)
+                << listing(folder) << " (was " << filesBefore << ")";
+        if (c.valuesReadable)
+            EXPECT_NE(out.find("\"UserCash\": 1500"), std::string::npos) << out;
+        else
+            EXPECT_EQ(out.find("\"UserCash\""), std::string::npos) << out;
+        // prefs reads it as well, and refuses to change it.
+        std::string asUser = c.asNobody ? "runuser -u nobody -- " : "";
+        std::string prefs = asUser + c.wrapper + TD_TWINDAYS_EXE + " prefs ";
+        std::string listOut = (this->dir() / "list.txt").string();
+        std::system(("{ " + prefs + "list --save " + file.string() +
+                     " 2>/dev/null; echo \"exit $?\"; } | cat >" + listOut)
+                        .c_str());
+        if (c.valuesReadable) EXPECT_EQ(slurp(listOut), "UserCash\t1500\nexit 0\n");
+        std::system(("{ " + prefs + "set UserCash 1 --save " + file.string() +
+                     " 2>&1; echo \"exit $?\"; } | cat >" + listOut)
+                        .c_str());
+        EXPECT_NE(slurp(listOut).find("prefs set: nothing was changed\nexit 1\n"), std::string::npos)
+            << slurp(listOut);
+        EXPECT_EQ(slurp(file), before);
+    }
+}
+
+TEST_F(Hardening, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
+    fs::path dir = content();
+    struct Case {
+        const char* what;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"a table of its own", "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); "
+                               "INSERT INTO notes (text) VALUES ('mine');"},
+        {"a table of its own beside ours",
+         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID; "
+         "CREATE TABLE notes (text TEXT);"},
+        {"a table called prefs of other columns", "CREATE TABLE prefs (name TEXT, setting TEXT);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path file = this->dir() / (std::string("other-") + std::to_string(&c - cases) + ".db");
+        sqlite(file, c.sql);
+        const std::string before = slurp(file);
+        for (const char* action : {"list", "get UserCash", "set UserCash 5", "reset"}) {
+            SCOPED_TRACE(action);
+            Outcome p = twindays(std::string("prefs ") + action + " --save " + file.string(), this->dir());
+            EXPECT_EQ(p.code, 1) << p.out;
+            EXPECT_NE(p.out.find("prefs: " + file.string() + " is not a twindays save; it is left as it was"),
+                      std::string::npos)
+                << p.out;
+            EXPECT_EQ(p.out.find("SQL"), std::string::npos) << p.out;
+        }
+        Outcome r = twindays("--headless --frames 10 --content " + dir.string() + " --save " +
+                                 file.string(),
+                             this->dir());
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_NE(r.out.find("is not a twindays save"), std::string::npos) << r.out;
+        EXPECT_EQ(slurp(file), before) << "the other program's file was changed";
+        EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+    }
+}
+
+TEST_F(Hardening, PrefsRefusesKeysThatListCannotShow) {
+    fs::path file = this->dir() / "keys.sqlite";
+    // Each key as the shell gives it (the commands run under sh).
+    const char* keys[][2] = {{"''", "the key is empty"},
+                             {R"k("$(printf 'a\tb')")k", "the key holds a tab"},
+                             {R"k("$(printf 'a\nb')")k", "the key holds a line break"},
+                             {R"k("$(printf 'a\rb')")k", "the key holds a line break"}};
+    for (const auto& [key, message] : keys) {
+        SCOPED_TRACE(key);
+        for (std::string action : {"get", "set"}) {
+            Outcome p = twindays("prefs " + action + " " + key + (action == "set" ? " 3" : "") +
+                                     " --save " + file.string(),
+                                 this->dir());
+            EXPECT_EQ(p.code, 2) << p.out;
+            EXPECT_NE(p.out.find("prefs " + action + ": " + message), std::string::npos) << p.out;
+        }
+    }
+    EXPECT_FALSE(fs::exists(file)) << "a refused key still opened the save";
 }
 
 }  // namespace

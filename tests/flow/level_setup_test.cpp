@@ -135,12 +135,23 @@ TEST_F(LevelSetup, MissingTemplateAndShortListAreReportedAndTheRestRuns) {
     EXPECT_TRUE(f.active("Levels/L2"));
     EXPECT_FALSE(f.active("Levels/L1"));
     EXPECT_EQ(f.world().sceneSettings().sky->name, "Sunny2 Skybox 1");
-    f.store().setInt("CurrentLevel", 2);  // its entry is empty
-    log.expectContentError("levelManager.Levels[1] is empty");
+    // Each load turns every level off first, which reports the empty entry once, and copies
+    // the missing template once; the reports are counted after each load, since the same
+    // message comes from two places.
+    const std::string empty = "Manager: levelManager.Levels[1] is empty";
+    EXPECT_EQ(log.contentErrorCount(empty), 1);
+    EXPECT_EQ(log.contentErrorCount("unknown template 'Orrindale'"), 1);
+    f.store().setInt("CurrentLevel", 2);  // its entry is empty: reported again when shown
     ASSERT_TRUE(f.load("Level"));
+    EXPECT_EQ(log.contentErrorCount(empty), 3);
+    EXPECT_FALSE(f.active("Levels/L1"));
+    EXPECT_FALSE(f.active("Levels/L2"));
     f.store().setInt("CurrentLevel", 4);
     ASSERT_TRUE(f.load("Level"));
     EXPECT_TRUE(f.active("Levels/L1"));
+    EXPECT_EQ(log.contentErrorCount(empty), 4);
+    EXPECT_EQ(log.contentErrorCount("unknown template 'Orrindale'"), 3);
+    EXPECT_EQ(log.contentErrorCount("is outside 1 to 3"), 1);
 }
 
 TEST_F(LevelSetup, TheFirstOrrindaleSurvivesLoadsAndLaterCopiesRemoveThemselves) {

@@ -173,10 +173,23 @@ TEST_F(MainMenu, MissingMenuContentIsReported) {
     log.expectContentError("Menu: MainMenuScriptNew.MainMenuButtons is empty");
     log.expectContentError("for the click sound");
     log.expectContentError("no active scene object named \"Loading\"");
+    // The same reports come from start-up and from the back key, so they are counted after
+    // each step: each path must report what it found missing.
+    auto count = [&](const std::string& field) { return log.contentErrorCount("MainMenuScriptNew." + field + " is empty"); };
     FlowWorld f(content.dir());
     open(f);
+    EXPECT_EQ(count("RateUsDialog"), 1);
+    EXPECT_EQ(count("ExitDialog"), 1);
+    EXPECT_EQ(count("MainMenuButtons"), 1);
+    EXPECT_EQ(log.contentErrorCount("for the click sound"), 0);
     f.pressBack();
+    EXPECT_EQ(count("ExitDialog"), 2);
+    EXPECT_EQ(count("MainMenuButtons"), 2);
+    EXPECT_EQ(count("RateUsDialog"), 1);
+    EXPECT_EQ(log.contentErrorCount("for the click sound"), 1);
     menu(f)->PlayButtonClicked();
+    EXPECT_EQ(log.contentErrorCount("for the click sound"), 2);
+    EXPECT_EQ(log.contentErrorCount("no active scene object named \"Loading\""), 1);
     EXPECT_EQ(f.world().pendingLoad(), "LevelSelection");
 }
 

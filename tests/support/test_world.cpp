@@ -59,13 +59,30 @@ LogCapture::LogCapture(bool failOnContentErrors) : m_fail(failOnContentErrors) {
 
 LogCapture::~LogCapture() {
     Log::removeSink(m_sink);
-    if (!m_fail) return;
+    std::vector<bool> met(m_expected.size(), false);
     for (const auto& [level, line] : m_all) {
         if (level != LogLevel::Content) continue;
         bool expected = false;
-        for (const std::string& e : m_expected) expected = expected || line.find(e) != std::string::npos;
-        if (!expected) ADD_FAILURE() << "unexpected content error: " << line;
+        for (size_t i = 0; i < m_expected.size(); ++i) {
+            if (line.find(m_expected[i].text) == std::string::npos) continue;
+            expected = true;
+            met[i] = true;
+        }
+        if (!expected && m_fail) ADD_FAILURE() << "unexpected content error: " << line;
     }
+    for (size_t i = 0; i < m_expected.size(); ++i) {
+        if (met[i]) continue;
+        const Expected& e = m_expected[i];
+        ADD_FAILURE_AT(e.where.file_name(), static_cast<int>(e.where.line()))
+            << "expected a content error containing \"" << e.text << "\"; none came";
+    }
+}
+
+int LogCapture::contentErrorCount(const std::string& containing) const {
+    int n = 0;
+    for (const auto& [level, line] : m_all)
+        if (level == LogLevel::Content && line.find(containing) != std::string::npos) ++n;
+    return n;
 }
 
 std::vector<std::string> LogCapture::gameLines() const {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ private:
     std::string m_dir;
 };
 
-// Collects log lines while alive; fails the test on content errors it was not told to expect.
+// Collects log lines while alive; at its end it fails the test on a content error it was not
+// told to expect, and on an expected content error that never came.
 class LogCapture {
 public:
     explicit LogCapture(bool failOnContentErrors = true);
@@ -41,14 +43,24 @@ public:
     const std::vector<std::string>& lines() const { return m_lines; }
     std::vector<std::string> gameLines() const;
     std::vector<std::string> contentErrors() const;
-    // Content errors that contain this text are expected (counted, not failures).
-    void expectContentError(const std::string& containing) { m_expected.push_back(containing); }
+    // Content errors that contain this text are expected: they are not failures, and at least one
+    // must come before the capture ends, or the test fails naming the text and this call's line.
+    void expectContentError(const std::string& containing,
+                            std::source_location where = std::source_location::current()) {
+        m_expected.push_back({containing, where});
+    }
+    // How many content errors so far contain this text (all of them for an empty text).
+    int contentErrorCount(const std::string& containing = {}) const;
     bool contains(const std::string& text) const;
 
 private:
     std::vector<std::string> m_lines;
     std::vector<std::pair<LogLevel, std::string>> m_all;
-    std::vector<std::string> m_expected;
+    struct Expected {
+        std::string text;
+        std::source_location where;
+    };
+    std::vector<Expected> m_expected;
     int m_sink = -1;
     bool m_fail;
 };

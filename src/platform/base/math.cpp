@@ -62,6 +62,7 @@ float smoothStep(float from, float to, float t) {
 
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
                  float maxSpeed) {
+    if (!(dt > 0)) return current;  // no time passed: the value and its velocity stay
     smoothTime = std::max(0.0001f, smoothTime);
     float omega = 2.0f / smoothTime;
     float x = omega * dt;
@@ -76,7 +77,7 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
     float out = target + (change + temp) * e;
     if ((original - current > 0.0f) == (out > original)) {
         out = original;
-        velocity = dt > 0 ? (out - original) / dt : 0.0f;
+        velocity = 0.0f;
     }
     return out;
 }
@@ -87,6 +88,17 @@ Vec3 smoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float s
     for (int i = 0; i < 3; ++i)
         out[i] = smoothDamp(current[i], target[i], velocity[i], smoothTime, dt, maxSpeed);
     return out;
+}
+
+Quat fromToRotation(const Vec3& from, const Vec3& to) {
+    float d = glm::dot(from, to);
+    if (d < -0.999999f) {
+        Vec3 axis = glm::cross(kRight, from);
+        if (glm::length(axis) < 1e-6f) axis = glm::cross(kUp, from);
+        return glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
+    }
+    Vec3 c = glm::cross(from, to);
+    return glm::normalize(Quat(1.0f + d, c.x, c.y, c.z));
 }
 
 Quat slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, clamp01(t)); }

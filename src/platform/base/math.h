@@ -26,11 +26,18 @@ Vec3 eulerFromQuat(const Quat& q);
 Quat lookRotation(const Vec3& forward, const Vec3& up = kUp);
 
 float smoothStep(float from, float to, float t);
-// Critically damped smoothing toward target; velocity is kept by the caller between calls.
+// Critically damped smoothing toward target over dt seconds with smoothing time smoothTime
+// (about the time to close most of the gap). velocity is the caller's state, kept between
+// calls and updated here; a dt of 0 changes neither the value nor the velocity. The result
+// never passes the target: where a step would overshoot it lands on the target and the
+// velocity becomes 0. maxSpeed limits the rate of change (none by default).
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
                  float maxSpeed = 1e30f);
 Vec3 smoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime,
                 float dt, float maxSpeed = 1e30f);
+// The shortest-arc rotation that turns the unit vector from onto the unit vector to; for
+// opposite vectors a half turn about an axis square to from.
+Quat fromToRotation(const Vec3& from, const Vec3& to);
 // Spherical interpolation of rotations, t clamped to [0, 1].
 Quat slerp(const Quat& a, const Quat& b, float t);
 float lerp(float a, float b, float t);

@@ -35,7 +35,10 @@ Affine2 about(Vec2 pivot, float degrees, Vec2 scale) {
 
 Vec4 toVec4(const Colour& c) { return {c.r, c.g, c.b, c.a}; }
 
-// Decodes UTF-8; a malformed byte becomes U+FFFD.
+// Decodes UTF-8; a malformed byte becomes U+FFFD, and so does a whole sequence that is well
+// formed but names no character: an overlong form, a value past U+10FFFF, or a surrogate on its
+// own (a label typed one UTF-16 unit at a time ends in half of a pair for a moment), so the
+// font is only ever asked for characters and the rest of the line keeps its place.
 std::u32string decodeUtf8(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
@@ -62,6 +65,8 @@ std::u32string decodeUtf8(std::string_view s) {
             ++i;
             continue;
         }
+        static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
         out.push_back(cp);
         i += static_cast<std::size_t>(extra) + 1;
     }

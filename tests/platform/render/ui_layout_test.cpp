@@ -323,4 +323,27 @@ TEST_F(Layout, LabelsFollowTheirElementAndLightTextGetsAShadow) {
     EXPECT_EQ(dark, 4) << "a shadow glyph under each light glyph";
 }
 
+TEST_F(Layout, TextThatNamesNoCharacterDrawsOneReplacementMarkAndKeepsTheRestInPlace) {
+    // A lone half of a UTF-16 pair in its three-byte form (a label typed one unit at a time
+    // ends in one for a moment), an overlong form of "/", and a value past U+10FFFF: each one
+    // replacement mark, as U+FFFD written out draws, with the letters around it where they were.
+    const Vec4 rect{0, 0, 900, 100};
+    TextBlock mark = layoutText(atlas, FontFace::Regular, "a\xEF\xBF\xBD" "b", 48, "left", rect, 1);
+    ASSERT_EQ(mark.glyphs.size(), 3u) << "the font draws U+FFFD";
+    TextBlock slash = layoutText(atlas, FontFace::Regular, "a/b", 48, "left", rect, 1);
+    ASSERT_EQ(slash.glyphs.size(), 3u);
+    for (const char* odd : {"\xED\xA0\xBD", "\xED\xB8\x80", "\xE0\x80\xAF", "\xF4\x90\x80\x80"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(odd)));
+        TextBlock t = layoutText(atlas, FontFace::Regular, std::string("a") + odd + "b", 48, "left",
+                                 rect, 1);
+        ASSERT_EQ(t.glyphs.size(), mark.glyphs.size());
+        for (std::size_t i = 0; i < t.glyphs.size(); ++i) {
+            EXPECT_EQ(t.glyphs[i].min, mark.glyphs[i].min) << i;
+            EXPECT_EQ(t.glyphs[i].max, mark.glyphs[i].max) << i;
+            EXPECT_EQ(t.glyphs[i].uv, mark.glyphs[i].uv) << i;
+        }
+        EXPECT_NE(t.glyphs[1].uv, slash.glyphs[1].uv) << "an overlong form is not its character";
+    }
+}
+
 }  // namespace

@@ -19,6 +19,10 @@ class CameraScene : public ::testing::Test {
 protected:
     void load(const std::string& json) {
         content.addScene("S", json);
+        // A second load in one test: the systems of the first world go before that world does.
+        ui.reset();
+        physics.reset();
+        tw.reset();
         tw = std::make_unique<TestWorld>(content.dir());
         physics = installPhysics(tw->world());
         ui = installInterface(tw->world());

@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/command_line_messages.h"
 #include "app/game_session.h"
 #include "app/options.h"
 #include "app/window_module.h"
@@ -122,17 +123,31 @@ int runApp(int argc, char** argv) {
                            ->check(runSeconds);
     cli.add_option("--log", o.logPath, "write the log to FILE (time<TAB>text per line)")
         ->check(notEmpty);
-    cli.add_option("--content", o.contentDir, "content folder")->check(CLI::ExistingDirectory);
+    cli.add_option("--content", o.contentDir, "content folder")->check(existingFolder());
     auto* autoplayOpt = cli.add_option("--autoplay", o.autoplayLevels,
                                        "the built-in player plays LEVELS (default all: 1-10)")
                             ->expected(0, 1);
-    cli.add_option("--script", o.scriptPath, "run a scenario script")->check(CLI::ExistingFile);
+    cli.add_option("--script", o.scriptPath, "run a scenario script")->check(existingFile());
     cli.add_option("--report", o.reportPath, "write a run report to FILE")->check(notEmpty);
     cli.add_option("--screenshot", o.screenshotDir, "write a PNG of each scene to DIR");
+    std::string windowSize;
+    auto* windowSizeOpt =
+        cli.add_option("--window-size", windowSize, "window (and screenshot) size, e.g. 720x1280")
+            ->check(CLI::Validator(
+                [](std::string& v) -> std::string {
+                    int w = 0, h = 0;
+                    char x = 0, rest = 0;
+                    if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' ||
+                        w < 64 || h < 64 || w > 8192 || h > 8192)
+                        return "'" + v + "' is not a size WxH from 64x64 to 8192x8192";
+                    return {};
+                },
+                "WxH"));
 
     auto* prefs = cli.add_subcommand("prefs", "list|get KEY|set KEY VALUE|reset the saved progress");
     std::vector<std::string> prefsArgs;
-    prefs->add_option("args", prefsArgs, "list | get KEY | set KEY VALUE | reset")->required();
+    // No action is reported by the prefs command itself, with its usage.
+    prefs->add_option("args", prefsArgs, "list | get KEY | set KEY VALUE | reset");
     prefs->fallthrough();
     auto* validate = cli.add_subcommand("validate", "check all content, exit non-zero on errors");
     validate->fallthrough();
@@ -150,12 +165,13 @@ int runApp(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "twindays: %s\n", e.what());
+        std::fprintf(stderr, "twindays: %s\n", commandLineMessage(e).c_str());
         return 2;
     }
     if (*dtOpt) o.fixedDt = fixedDt;
     if (*framesOpt) o.frames = frames;
     if (*secondsOpt) o.seconds = seconds;
+    if (*windowSizeOpt) std::sscanf(windowSize.c_str(), "%dx%d", &o.windowWidth, &o.windowHeight);
     o.autoplay = autoplayOpt->count() > 0;
 
     if (*prefs) {

@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include "platform/ui/ui_system.h"
+
 #include "app/auto_player.h"
 #include "app/run_report.h"
 #include "app/script_runner.h"
@@ -8,6 +10,8 @@
 #include "platform/device/recording_device_service.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/physics_world.h"
+#include "platform/ui/back_key.h"
+#include "platform/ui/ui_system.h"
 
 #include <fmt/format.h>
 
@@ -24,10 +28,14 @@ namespace td::app {
 struct GameServices {
     std::unique_ptr<NavSystem> nav;
     std::unique_ptr<PhysicsWorld> physics;
+    // Fingers reach the interface in every run, headless ones too, so that a scenario's drags
+    // turn the steering wheel and a tap lands where a finger would.
+    std::unique_ptr<InterfaceSystem> ui;
     std::unique_ptr<LocalAdService> ads;
     std::unique_ptr<DeviceService> device;
     std::unique_ptr<ScriptRunner> script;
     std::unique_ptr<AutoPlayer> autoplay;
+    std::unique_ptr<BackKeySystem> backKey;
     RunReport report;
 };
 
@@ -91,6 +99,7 @@ std::unique_ptr<GameServices> installGameServices(GameSession& session, std::str
     nav.cacheDir = navCacheDir(session.options());
     services->nav = installNavigation(world, nav);
     services->physics = installPhysics(world);
+    services->ui = installInterface(world);
     services->ads = std::make_unique<LocalAdService>(world, ads);
     const WindowModule* drawn = nullptr;
     if (!session.options().headless) drawn = windowModule(why);
@@ -106,6 +115,8 @@ std::unique_ptr<GameServices> installGameServices(GameSession& session, std::str
         world.setService<ScriptRunner>(services->script.get());
     }
     if (services->autoplay) world.addSystem(services->autoplay.get());
+    // After the script, whose key presses it routes to the topmost screen.
+    services->backKey = installBackKey(world);
     world.addSystem(&services->report);
     return services;
 }
@@ -121,6 +132,7 @@ void removeGameServices(GameSession& session, GameServices& s) {
     }
     world.removeSystem(&s.report);
     if (s.autoplay) world.removeSystem(s.autoplay.get());
+    s.backKey.reset();
     // Colliders and agents leave their systems when their objects go; the systems must go while
     // the world still exists, after everything else that may hold scene objects.
     s.physics.reset();

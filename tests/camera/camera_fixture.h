@@ -19,8 +19,7 @@ class CameraScene : public ::testing::Test {
 protected:
     void load(const std::string& json) {
         content.addScene("S", json);
-        // A second load in one test: the systems of the first world go before that world does.
-        ui.reset();
+        ui.reset();  // what served the last world goes before it
         physics.reset();
         tw.reset();
         tw = std::make_unique<TestWorld>(content.dir());

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 namespace td::bench {
 
@@ -33,6 +35,55 @@ double medianSeconds(const std::function<void()>& fn, int samples, int warmup) {
     }
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
     return times[times.size() / 2];
+}
+
+AutoplayOutcome readAutoplayOutcome(const std::string& output) {
+    static const std::regex line(R"(^autoplay: level (\d+)\b.*?\b(completed|failed|locked)\b)");
+    AutoplayOutcome out;
+    std::istringstream in(output);
+    std::string text;
+    std::smatch m;
+    while (std::getline(in, text)) {
+        if (!std::regex_search(text, m, line)) continue;
+        int level = std::stoi(m[1].str());
+        const std::string kind = m[2].str();
+        (kind == "completed" ? out.completed : kind == "failed" ? out.failed : out.locked).push_back(level);
+    }
+    return out;
+}
+
+namespace {
+
+// "1-3, 5, 7-10"; "none" for an empty list.
+std::string levelRanges(std::vector<int> levels) {
+    if (levels.empty()) return "none";
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    std::string out;
+    for (std::size_t i = 0; i < levels.size();) {
+        std::size_t j = i;
+        while (j + 1 < levels.size() && levels[j + 1] == levels[j] + 1) ++j;
+        if (!out.empty()) out += ", ";
+        out += j == i ? fmt::format("{}", levels[i]) : fmt::format("{}-{}", levels[i], levels[j]);
+        i = j + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string autoplayFigureName(const AutoplayOutcome& outcome) {
+    std::vector<int> done = outcome.completed;
+    std::sort(done.begin(), done.end());
+    done.erase(std::unique(done.begin(), done.end()), done.end());
+    std::string name;
+    if (done == std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+        name = "autoplay of all ten levels, fresh save, headless";
+    else
+        name = "autoplay, fresh save, headless: completed " + levelRanges(outcome.completed);
+    if (!outcome.failed.empty()) name += "; failed " + levelRanges(outcome.failed);
+    if (!outcome.locked.empty()) name += "; locked " + levelRanges(outcome.locked);
+    return name;
 }
 
 int runAll(const std::string& filter) {

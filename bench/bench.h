@@ -45,6 +45,20 @@ double medianSeconds(const std::function<void()>& fn, int samples, int warmup = 
 // The peak memory a child run wrote into its --report file, in MiB; 0 when it is not there.
 double reportedPeakMiB(const std::string& reportPath);
 
+// What a run of the built-in player did, level by level, as it printed it: one line per level
+// tried, "autoplay: level 3: completed" or "autoplay: level 3, chain B: completed in 15.2 s ...";
+// the outcome is the first of completed, failed or locked after the level's number.
+struct AutoplayOutcome {
+    std::vector<int> completed, failed, locked;
+    bool empty() const { return completed.empty() && failed.empty() && locked.empty(); }
+};
+AutoplayOutcome readAutoplayOutcome(const std::string& output);
+
+// The autoplay figure's name, saying what the run did: "autoplay of all ten levels, fresh save,
+// headless" only when levels 1 to 10 all completed, else which levels completed, failed and
+// were locked ("autoplay, fresh save, headless: completed none; failed 1; locked 2-10").
+std::string autoplayFigureName(const AutoplayOutcome& outcome);
+
 // Runs every registered benchmark whose name contains filter; prints a table; returns 0.
 int runAll(const std::string& filter);
 

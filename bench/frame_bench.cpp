@@ -9,7 +9,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace td {
 namespace {
@@ -18,17 +20,22 @@ namespace {
 // makes a delayed call.
 class BenchMover : public Behaviour {
 public:
+    static int ran;  // frame calls, across every mover
     float speed = 1;
     int frames = 0;
     void onFrame() override {
+        ++ran;
         object().translate(Vec3(0, 0, speed * frameTime()));
         if (++frames % 30 == 0) callLater("Turn", 0.25f);
     }
     void Turn() { speed = -speed; }
 };
+int BenchMover::ran = 0;
 TD_REGISTER_CLASS(BenchMover, "BenchMover") { c.operation("Turn", &BenchMover::Turn); }
 
-double frameMicros(int objects) {
+// One frame's median time in µs for `objects` objects, a third of them with a mover and one in
+// twenty switched off; `behaviours` is how many movers one frame ran (those on active objects).
+double frameMicros(int objects, int& behaviours) {
     World world;
     Store store;
     store.open(":memory:");
@@ -39,6 +46,9 @@ double frameMicros(int objects) {
         if (i % 10 == 0) o.setActive(i % 20 == 0);
     }
     for (int i = 0; i < 5; ++i) world.frame(1.0 / 60);
+    BenchMover::ran = 0;
+    world.frame(1.0 / 60);
+    behaviours = BenchMover::ran;
     return bench::medianSeconds([&] { world.frame(1.0 / 60); }, 400, 20) * 1e6;
 }
 
@@ -46,8 +56,10 @@ double frameMicros(int objects) {
 
 TD_BENCH("frame loop") {
     for (int n : {100, 1000, 10000}) {
-        report.add({fmt::format("headless frame, {} objects ({} behaviours)", n, (n + 2) / 3),
-                    frameMicros(n), "us", ""});
+        int behaviours = 0;
+        double us = frameMicros(n, behaviours);
+        report.add({fmt::format("headless frame, {} objects ({} behaviours ran)", n, behaviours), us,
+                    "us", ""});
     }
 }
 
@@ -59,19 +71,43 @@ TD_BENCH("lookup") {
 }
 
 TD_BENCH("content") {
+    const std::string dir = findContentDir("", "");
     ContentLibrary content;
     std::string err;
-    if (!content.open(findContentDir("", ""), err)) return;
+    if (!content.open(dir, err)) return;
     for (const std::string& scene : content.sceneNames()) {
+        // Cold: a freshly opened content folder, so the load reads and parses the scene file
+        // (and the materials and templates it uses). The host's file cache is warm either way.
+        std::vector<double> cold;
+        std::size_t objects = 0;
+        for (int i = 0; i < 7; ++i) {
+            ContentLibrary fresh;
+            if (!fresh.open(dir, err)) return;
+            World world;
+            Store store;
+            store.open(":memory:");
+            world.setStore(&store);
+            world.setSceneSource(&fresh);
+            auto t0 = std::chrono::steady_clock::now();
+            world.loadNow(scene);
+            cold.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            objects = world.objectCount();
+        }
+        std::sort(cold.begin(), cold.end());
+        report.add({fmt::format("load scene '{}' ({} objects), cold: file read and parsed", scene, objects),
+                    cold[cold.size() / 2], "ms", scene == "Level1" ? "< 20 ms" : ""});
+
+        // Warm: the same library again, its parsed files kept; the earlier copy is unloaded first.
         World world;
         Store store;
         store.open(":memory:");
         world.setStore(&store);
         world.setSceneSource(&content);
-        world.loadNow(scene);  // the first load reads and parses the file
+        world.loadNow(scene);
         double ms = bench::medianSeconds([&] { world.loadNow(scene); }, 20, 2) * 1e3;
-        report.add({fmt::format("load scene '{}' ({} objects)", scene, world.objectCount()), ms,
-                    "ms", scene == "Level1" ? "< 20 ms" : ""});
+        report.add({fmt::format("load scene '{}' ({} objects), warm: parsed file kept", scene,
+                                world.objectCount()),
+                    ms, "ms", scene == "Level1" ? "< 20 ms" : ""});
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/game_session.h"
 #include "app/options.h"
+#include "flow/flow.h"
 
 #include "platform/content/content_library.h"
 #include "platform/render/camera.h"
@@ -491,7 +492,12 @@ TD_BENCH("render") {
                 glFinish();
             };
             for (int i = 0; i < 20; ++i) drawnFrame(world, gl);
-            // In play: the level's objective card taken away, as the player does first.
+            // In play: the level's objective card taken away, as the player does first, once
+            // its text is typed in and its OK button shows.
+            if (world.findByClass<GameplayScript>()) {
+                for (int i = 0; i < 600 && !world.findByName("OkButton"); ++i)
+                    session.frame(1.0 / 60);
+            }
             if (SceneObject* ok = world.findByName("OkButton"))
                 if (auto* b = ok->find<Button>()) b->press();
             for (int i = 0; i < 20; ++i) drawnFrame(world, gl);

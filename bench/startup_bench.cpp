@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace td {
 namespace {
@@ -26,8 +28,11 @@ std::string selfExe() {
 
 // Runs the executable with args in a child process; returns its wall time in ms and its peak
 // resident memory in MiB, as the child itself reads it into its run report (the system's
-// account of a child's peak starts from this process's own, which it was spawned from).
-bool runChild(const std::vector<std::string>& args, double& ms, double& mib) {
+// account of a child's peak starts from this process's own, which it was spawned from). With
+// output, the child's standard output is kept there and any exit status is accepted (a run of
+// the built-in player exits 1 when a level was not completed); without, it must exit 0.
+bool runChild(const std::vector<std::string>& args, double& ms, double& mib,
+              std::string* output = nullptr) {
     std::fflush(stdout);
     std::fflush(stderr);
     std::string exe = selfExe();
@@ -41,7 +46,10 @@ bool runChild(const std::vector<std::string>& args, double& ms, double& mib) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const std::string outPath =
+        (std::filesystem::temp_directory_path() / "twindays-bench-start-output.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 1, output ? outPath.c_str() : "/dev/null",
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -54,6 +62,12 @@ bool runChild(const std::vector<std::string>& args, double& ms, double& mib) {
     ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     mib = bench::reportedPeakMiB(reportPath);
     std::filesystem::remove(reportPath);
+    if (output) {
+        std::ifstream in(outPath);
+        output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::filesystem::remove(outPath);
+        return WIFEXITED(status) && mib > 0;
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && mib > 0;
 }
 
@@ -102,13 +116,20 @@ TD_BENCH("startup") {
     report.add({"peak memory, one headless frame", mib, "MiB", ""});
     std::filesystem::remove(save);
 
-    // The built-in player from a fresh save through all ten levels it can reach.
+    // The built-in player from a fresh save, given all ten levels; the figure's name says which
+    // it completed, and only a run that completes all ten is held to the ten-level target.
     double t = 0, m = 0;
-    if (runChild({"--headless", "--autoplay", "--save", save}, t, m)) {
-        report.add({"autoplay of all ten levels, fresh save, headless", t, "ms", "< 3000 ms"});
+    std::string output;
+    bench::AutoplayOutcome outcome;
+    if (runChild({"--headless", "--autoplay", "--save", save}, t, m, &output))
+        outcome = bench::readAutoplayOutcome(output);
+    if (!outcome.empty()) {
+        const std::string name = bench::autoplayFigureName(outcome);
+        const bool allTen = name.rfind("autoplay of all ten levels", 0) == 0;
+        report.add({name, t, "ms", allTen ? "< 3000 ms" : ""});
         report.add({"peak memory, headless autoplay", m, "MiB", "< 24 MiB"});
     } else {
-        report.add({"autoplay run failed", 0, "", ""});
+        report.add({"autoplay run failed (no level results)", 0, "", ""});
     }
     std::filesystem::remove(save);
 }

@@ -741,8 +741,7 @@ def build_levels():
     L = []
     # 1: A, starting with a baby in her arms.
     l1 = Level(1, "A", ["checkBaby", "feederPoint", "finalPoint"], (-5.2, 8.2), 0, 60,
-               "Your baby boy is hungry and his sister is crying. Check on the twins, fetch a "
-               "feeder from the kitchen and bring it back to the nursery.", carry=True)
+               "Check on the twins, fetch a feeder from the kitchen and bring it back to the nursery.", carry=True)
     l1.arms = [(0, feeder("FeederInHand", [0.28, 0.95, 0.3], active=False))]
     l1.mother_extra = [in_arms("PinkInArms", PINK, True, True)]
     l1.entries = {1: feeder("FeederOnCounter", [-11.4, 0.95, 3.0]),
@@ -752,8 +751,7 @@ def build_levels():
 
     # 2: A, the twins cry until the feeder comes.
     l2 = Level(2, "A", ["checkBaby", "feederPoint", "finalPoint"], (2.0, 5.2), 0, 60,
-               "The twins are crying in the nursery! Go and see them, then bring a feeder "
-               "from the kitchen counter.")
+               "The twins are crying! See them in the nursery, then bring a feeder from the kitchen.")
     l2.arms = [(0, feeder("FeederInHand", [0.28, 0.95, 0.3], active=False))]
     l2.entries = {1: feeder("FeederOnCounter", [-11.4, 0.95, 3.0])}
     l2.named = [crib_baby("PinkInCrib", CRIB_PINK, PINK, True),
@@ -789,8 +787,7 @@ def build_levels():
 
     # 5: D, the pram walk to the park.
     l5 = Level(5, "D", ["trollyWalk"], (10.6, -1.8), 180, 60,
-               "A sunny day! Push the twins in their pram through the garden gate to the bench "
-               "in the park.", pram=True)
+               "A sunny day! Push the twins in their pram through the garden gate to the park bench.", pram=True)
     l5.pram_babies = [baby("PinkInPram", PINK, True, [-0.14, 0.62, 0.05]),
                       baby("BlueInPram", BLUE, False, [0.14, 0.62, 0.05])]
     ducks = [part(f"Duck{i + 1}", "sphere", [x, 0.18, z], [0.35, 0.28, 0.5], "#fafafa")
@@ -833,7 +830,7 @@ def build_levels():
     # 6: E, back from the park, then the bath.
     l6 = Level(6, "E", ["returnPark", "babyPick", "bathPoint", "babyPick1", "bathPoint1"],
                (9.6, -17.0), 0, 60,
-               "Time to go home. Push the pram back home, then give each baby a bath.",
+               "Push the pram home from the park, then give each baby a bath.",
                pram=True)
     l6.pram_entries = {0: baby("PinkInPram", PINK, True, [-0.14, 0.62, 0.05]),
                        1: baby("BlueInPram", BLUE, False, [0.14, 0.62, 0.05])}
@@ -866,8 +863,7 @@ def build_levels():
     # 7: F, from the bath to the high chairs.
     l7 = Level(7, "F", ["BathToKitchen", "babyKitchen", "BathToKitchen1", "babyKitchen1"],
                (8.5, 11.4), 0, 60,
-               "Bath time is over and the twins are hungry. Carry each baby from the bath to "
-               "a high chair in the kitchen.")
+               "Bath time is over. Carry each baby from the bath to a high chair in the kitchen.")
     l7.arms = [(1, in_arms("PinkInArms", PINK, True, False)),
                (4, in_arms("BlueInArms", BLUE, False, False))]
     food = obj("Food", children=[
@@ -890,8 +886,7 @@ def build_levels():
 
     # 8: G, fetch the boy from his friend's yard.
     l8 = Level(8, "G", ["MickFriend", "boySleepPoint"], (7.0, -3.0), 90, 60,
-               "It's getting late and your son is still playing next door. Fetch him from his "
-               "friend's yard and put him to bed.")
+               "It's late! Fetch your son from his friend's yard next door and put him to bed.")
     l8.arms = [(1, boy_figure("BoyFollowing", [0.6, 0, -1.0], None))]
     l8.entries = {
         0: boy_figure("BoyPlaying", [19.2, 0, -3.2], [0, -60, 0], pose={"ArmR": [-60, 0, 0]}),
@@ -908,8 +903,7 @@ def build_levels():
 
     # 9: H, the husband, two feeders, the twins drink.
     l9 = Level(9, "H", ["talkToHusband", "twoFeeder", "babyDrink"], (-2.0, 8.2), 90, 60,
-               "Your husband is home. Say hello, then bring two feeders from the kitchen to "
-               "the crying twins.")
+               "Say hello to your husband, then bring two feeders from the kitchen to the twins.")
     l9.arms = [(0, feeder("FeederLeft", [-0.3, 0.95, 0.3], active=False)),
                (1, feeder("FeederRight", [0.3, 0.95, 0.3], active=False))]
     l9.entries = {
@@ -933,8 +927,8 @@ def build_levels():
     # 10: I, bedtime, then the evening with the husband.
     l10 = Level(10, "I", ["babyPickPointSleep", "babydropPointSleep", "babyPickPointSleep1",
                           "babydropPointSleep1", "Level10Final"], (-3.0, 8.2), 90, 60,
-                "Bedtime. Carry the twins from the sofa to their cribs, then spend the evening "
-                "with your husband.")
+                
+               "Bedtime. Carry the twins from the sofa to their cribs, then join your husband.")
     l10.arms = [(1, in_arms("GirlInArms", PINK, True, False)),
                 (4, in_arms("BoyInArms", BLUE, False, False))]
     candles = obj("CandlesAndTV", children=[

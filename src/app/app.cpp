@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/command_line_messages.h"
 #include "app/game_session.h"
 #include "app/options.h"
 #include "app/window_module.h"
@@ -99,17 +100,18 @@ int runApp(int argc, char** argv) {
     auto* secondsOpt = cli.add_option("--seconds", seconds, "stop after S seconds of run time")
                            ->check(nonNegative);
     cli.add_option("--log", o.logPath, "write the log to FILE (time<TAB>text per line)");
-    cli.add_option("--content", o.contentDir, "content folder")->check(CLI::ExistingDirectory);
+    cli.add_option("--content", o.contentDir, "content folder")->check(existingFolder());
     auto* autoplayOpt = cli.add_option("--autoplay", o.autoplayLevels,
                                        "the built-in player plays LEVELS (default all: 1-10)")
                             ->expected(0, 1);
-    cli.add_option("--script", o.scriptPath, "run a scenario script")->check(CLI::ExistingFile);
+    cli.add_option("--script", o.scriptPath, "run a scenario script")->check(existingFile());
     cli.add_option("--report", o.reportPath, "write a run report to FILE");
     cli.add_option("--screenshot", o.screenshotDir, "write a PNG of each scene to DIR");
 
     auto* prefs = cli.add_subcommand("prefs", "list|get KEY|set KEY VALUE|reset the saved progress");
     std::vector<std::string> prefsArgs;
-    prefs->add_option("args", prefsArgs, "list | get KEY | set KEY VALUE | reset")->required();
+    // No action is reported by the prefs command itself, with its usage.
+    prefs->add_option("args", prefsArgs, "list | get KEY | set KEY VALUE | reset");
     prefs->fallthrough();
     auto* validate = cli.add_subcommand("validate", "check all content, exit non-zero on errors");
     validate->fallthrough();
@@ -127,7 +129,7 @@ int runApp(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "twindays: %s\n", e.what());
+        std::fprintf(stderr, "twindays: %s\n", commandLineMessage(e).c_str());
         return 2;
     }
     if (*dtOpt) o.fixedDt = fixedDt;

@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include "platform/ui/ui_system.h"
+
 #include "app/auto_player.h"
 #include "app/run_report.h"
 #include "app/script_runner.h"
@@ -8,7 +10,6 @@
 #include "platform/device/recording_device_service.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/physics_world.h"
-#include "platform/ui/ui_system.h"
 
 #include <fmt/format.h>
 
@@ -23,11 +24,13 @@ namespace td::app {
 struct GameServices {
     std::unique_ptr<NavSystem> nav;
     std::unique_ptr<PhysicsWorld> physics;
+    // Fingers reach the interface in every run, headless ones too, so that a scenario's drags
+    // turn the steering wheel and a tap lands where a finger would.
+    std::unique_ptr<InterfaceSystem> ui;
     std::unique_ptr<LocalAdService> ads;
     std::unique_ptr<DeviceService> device;
     std::unique_ptr<ScriptRunner> script;
     std::unique_ptr<AutoPlayer> autoplay;
-    std::unique_ptr<InterfaceSystem> ui;
     RunReport report;
 };
 
@@ -91,6 +94,7 @@ std::unique_ptr<GameServices> installGameServices(GameSession& session, std::str
     nav.cacheDir = navCacheDir(session.options());
     services->nav = installNavigation(world, nav);
     services->physics = installPhysics(world);
+    services->ui = installInterface(world);
     services->ads = std::make_unique<LocalAdService>(world, ads);
     const WindowModule* drawn = nullptr;
     if (!session.options().headless) drawn = windowModule(why);
@@ -106,10 +110,6 @@ std::unique_ptr<GameServices> installGameServices(GameSession& session, std::str
         world.setService<ScriptRunner>(services->script.get());
     }
     if (services->autoplay) world.addSystem(services->autoplay.get());
-    // The interface, headless too: fingers, scripted taps and the built-in player's presses
-    // all reach the controls through its hit test. After the script and the player, so that
-    // their taps of a frame are delivered in that frame's input step.
-    services->ui = installInterface(world);
     world.addSystem(&services->report);
     return services;
 }

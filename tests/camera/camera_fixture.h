@@ -19,6 +19,9 @@ class CameraScene : public ::testing::Test {
 protected:
     void load(const std::string& json) {
         content.addScene("S", json);
+        ui.reset();  // what served the last world goes before it
+        physics.reset();
+        tw.reset();
         tw = std::make_unique<TestWorld>(content.dir());
         physics = installPhysics(tw->world());
         ui = installInterface(tw->world());

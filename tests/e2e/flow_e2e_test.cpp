@@ -71,6 +71,7 @@ TEST_F(FlowEndToEnd, AnOutOfRangeLevelShowsLevelOneAndIsPaidAsLevelOne) {
         FlowGame g(fresh, "Level1");
         g.step();
         EXPECT_TRUE(g.active("Levels/Level 1"));
+        ASSERT_TRUE(g.runUntil([&] { return g.find("OkButton") != nullptr; }, 5));
         g.click("OkButton");
         g.step();
         ASSERT_NO_FATAL_FAILURE(g.completeLevel());
@@ -116,7 +117,7 @@ TEST_F(FlowEndToEnd, NextOnLevelNineLoadsLevelTenAndOnLevelTenTheMenu) {
     EXPECT_FALSE(g.active("Levels/Level 9"));
     EXPECT_EQ(g.timeScale(), 1.0f);
     g.step();
-    g.click("OkButton");
+    g.pressOk();
     ASSERT_NO_FATAL_FAILURE(g.completeLevel());
     g.click("NextButton");
     EXPECT_EQ(g.store().getInt("CurrentLevel"), 11);
@@ -133,7 +134,7 @@ TEST_F(FlowEndToEnd, TheCountdownShowsMinutesHoldsWhilePausedAndFailsAfterZero) 
         g.gameplay()->LevelTime = 125.7f;
         g.step();
         EXPECT_EQ(g.text("TimeText"), "2 : 00");  // what the scene gives it, until OK
-        g.click("OkButton");
+        g.pressOk();
         g.step();
         EXPECT_EQ(g.text("TimeText"), "2 : 05");
         g.run(1);
@@ -152,7 +153,7 @@ TEST_F(FlowEndToEnd, TheCountdownShowsMinutesHoldsWhilePausedAndFailsAfterZero) 
     FlowGame h(save, "Level1");
     h.gameplay()->LevelTime = 0.05f;
     h.step();
-    h.click("OkButton");
+    h.pressOk();
     ASSERT_TRUE(h.runUntil([&] { return h.gameplay()->timeLeft() <= 0; }, 1));
     EXPECT_EQ(h.text("TimeText"), "0 : 00");
     EXPECT_FALSE(h.active("FailImage"));
@@ -165,7 +166,7 @@ TEST_F(FlowEndToEnd, DialogsComeAtThreePointNineSecondsWithTheAdOfferedAtTwoPoin
     for (bool complete : {true, false}) {
         FlowGame g(save, "Level1");
         g.step();
-        g.click("OkButton");
+        g.pressOk();
         g.run(0.5);
         g.ads.clear();
         double t0 = g.gameTime();
@@ -243,7 +244,7 @@ TEST_F(FlowEndToEnd, EveryDialogButtonThatLeavesSetsTheTimeScaleBackToOne) {
         save.setInt("CurrentLevel", 4);
         FlowGame g(save, "Level1");
         g.step();
-        g.click("OkButton");
+        g.pressOk();
         g.step();
         switch (c.open) {
             case Open::Pause: g.click("PauseButton"); break;
@@ -287,7 +288,7 @@ TEST_F(FlowEndToEnd, InterstitialsAndTheBannerAreCalledWhereTheGameOffersThem) {
     EXPECT_EQ(take(), (V{"LevelSelection: interstitialAvailable yes", "LevelSelection: showInterstitial"}));
     ASSERT_TRUE(g.runUntil([&] { return g.scene() == "Level1"; }, 2));
     g.step();
-    g.click("OkButton");
+    g.pressOk();
     g.click("PauseButton");
     EXPECT_EQ(take(), (V{"Level1: interstitialAvailable yes", "Level1: showInterstitial"}));
     g.click("ResumeButton");
@@ -295,7 +296,7 @@ TEST_F(FlowEndToEnd, InterstitialsAndTheBannerAreCalledWhereTheGameOffersThem) {
     EXPECT_EQ(take(), (V{"Level1: interstitialAvailable yes", "Level1: showInterstitial"}));
     g.click("NextButton");
     g.step(2);
-    g.click("OkButton");
+    g.pressOk();
     EXPECT_EQ(take(), V{});  // the complete dialog's buttons offer none
     g.gameplay()->ShowGameOver();
     ASSERT_TRUE(g.runUntil([&] { return g.active("GameFailDialog"); }, 5));
@@ -303,7 +304,7 @@ TEST_F(FlowEndToEnd, InterstitialsAndTheBannerAreCalledWhereTheGameOffersThem) {
     g.click("FailRestartButton");
     g.step(2);
     EXPECT_EQ(take(), V{});  // nor does the fail dialog's restart
-    g.click("OkButton");
+    g.pressOk();
     g.gameplay()->ShowGameOver();
     ASSERT_TRUE(g.runUntil([&] { return g.active("GameFailDialog"); }, 5));
     take();
@@ -320,13 +321,13 @@ TEST_F(FlowEndToEnd, TheSecondLevelSelectionOffersTheAdAtOnceAndItsBackButtonGoe
         g.step();
         EXPECT_EQ(g.active("Canvas/Locks/Lock2"), false);
         EXPECT_EQ(g.active("Canvas/Locks/Lock3"), true);
-        g.click("Level2Button");
-        EXPECT_EQ(g.store().getInt("CurrentLevel"), 2);
+        g.click("Level1Button");
+        EXPECT_EQ(g.store().getInt("CurrentLevel"), 1);
         EXPECT_EQ(g.ads.names(), (std::vector<std::string>{"interstitialAvailable yes", "showInterstitial"}));
         double t0 = g.gameTime();
         ASSERT_TRUE(g.runUntil([&] { return g.scene() == "GamePlayVask"; }, 2));
         EXPECT_NEAR(g.gameTime() - t0, 0.8, 1e-3);
-        EXPECT_TRUE(g.active("Levels/Level 2"));
+        EXPECT_TRUE(g.active("Levels/Drive 1"));
     }
 
     FlowGame h(save, "LevelSelection11");

@@ -114,6 +114,12 @@ public:
         ASSERT_TRUE(b->interactable) << name;
         b->press();
     }
+    // Presses the objective dialog's OK once it shows: its text is typed in first.
+    void pressOk() {
+        ASSERT_TRUE(runUntil([&] { return find("OkButton") != nullptr; }, 5))
+            << "the objective's OK button never showed in " << scene();
+        click("OkButton");
+    }
     void pressBack() {
         Input& in = world().input();
         in.beginFrame();
@@ -141,8 +147,7 @@ public:
         ASSERT_EQ(scene(), "LevelSelection");
         click("Level" + std::to_string(level) + "Button");
         ASSERT_TRUE(runUntil([&] { return scene() == "Level1"; }, 3));
-        step();
-        click("OkButton");
+        pressOk();
         step();
     }
     // Completes the running level as the mission's last step does, and waits for the dialog.

@@ -117,8 +117,13 @@ TEST_F(LevelContent, EachLevelHasItsMotherChainObjectiveAndAWalkablePathThroughI
         ASSERT_NE(play, nullptr);
         EXPECT_GE(play->LevelTime, 60.0f);
         EXPECT_GE(play->LevelTime, walk / 4.2f * 2) << "the walk is " << walk << " units";
-        std::string objective = g.text("ObjectiveText");
-        EXPECT_GT(objective.size(), 30u) << objective;
+        // The level's own objective, typed into the objective dialog.
+        SceneObject* root = w.findPath(fmt::format("Levels/Level {}", c.level));
+        LevelBrief* brief = root ? root->find<LevelBrief>() : nullptr;
+        ASSERT_NE(brief, nullptr);
+        EXPECT_GT(brief->objective.size(), 30u) << brief->objective;
+        EXPECT_TRUE(g.runUntil([&] { return g.text("ObjectiveText") == brief->objective; }, 5))
+            << g.text("ObjectiveText");
         EXPECT_EQ(g.text("LevelUI/Canvas/ObjectiveDialog/Panel/Header/Title"), fmt::format("Level {}", c.level));
     }
 }
@@ -186,6 +191,7 @@ TEST_F(LevelContent, WallsStopTheMother) {
     save.setInt("CurrentLevel", 1);
     FlowGame g(save, "Level1");
     g.step();
+    ASSERT_TRUE(g.runUntil([&] { return g.find("OkButton") != nullptr; }, 5));
     g.click("OkButton");
     g.step();
     SceneObject* mother = g.world().findByTag("Player");

@@ -230,8 +230,13 @@ TEST_F(WindowRun, MouseClicksPlayFromTheMenuIntoALevelAndBack) {
     std::this_thread::sleep_for(1000ms);
     click(first, at.at("Level1Button"));
     ASSERT_TRUE(logShows("Level in GamePlay: 1", 1, 20s)) << "level 1 did not start";
-    std::this_thread::sleep_for(1000ms);
-    click(first, at.at("OkButton"));
+    // The objective's text is typed in (game time) before its OK button shows; a loaded host
+    // draws slowly, so the OK is tapped again later. A tap after the dialog has gone lands on
+    // the scene, which takes no taps.
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(i == 0 ? 3000ms : 1500ms);
+        click(first, at.at("OkButton"));
+    }
     std::this_thread::sleep_for(1000ms);
     click(first, at.at("PauseButton"));
     std::this_thread::sleep_for(1000ms);

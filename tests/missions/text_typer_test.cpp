@@ -118,6 +118,25 @@ TEST_F(Typer, TypingStandsStillWhileTheTimeScaleIsZero) {
     EXPECT_TRUE(tapShown());
 }
 
+TEST_F(Typer, TheLevelInterfacesObjectiveIsTypedInAndItsOkButtonShowsWhenItEnds) {
+    content.addTemplate("LevelUI", test::readContentFile("templates/LevelUI.json"));
+    content.addScene("L", R"({ "objects": [ { "template": "LevelUI", "name": "LevelUI" } ] })");
+    tw = std::make_unique<test::TestWorld>(content.dir());
+    tw->world().clock().setTimeScale(1);
+    ASSERT_TRUE(tw->load("L"));
+    const std::string text =
+        tw->world().findPath("LevelUI/Canvas/ObjectiveDialog/Panel/ObjectiveText")->find<TextLabel>()->text;
+    ASSERT_GT(text.size(), 10u);
+    SceneObject* ok = tw->world().findPath("LevelUI/Canvas/ObjectiveDialog/Panel/OkButton");
+    step();
+    const double start = now();
+    EXPECT_FALSE(ok->activeSelf());
+    while (!ok->activeSelf() && now() < start + 10) step();
+    EXPECT_NEAR(now() - start, text.size() * 0.02, test::kFrame + 1e-6);
+    EXPECT_EQ(tw->world().findPath("LevelUI/Canvas/ObjectiveDialog/Panel/ObjectiveText")->find<TextLabel>()->text,
+              text);
+}
+
 TEST(Utf16, RoundTripsTextAndKeepsALoneHalfOfAPair) {
     struct Case {
         std::string utf8;

@@ -48,6 +48,7 @@ bool RunReport::write(std::FILE* out, const std::string& path, World& world, Sto
     for (const auto& [key, value] : store.entries())
         std::visit([&](auto v) { progress[key] = v; }, value);
     j["progress"] = progress;
+    for (const auto& [name, value] : m_sections.items()) j[name] = value;
     std::string text = j.dump(2) + "\n";
     // The file was opened when the run started; a write that fails (a full disk) is an error
     // of the run, reported with its cause.

@@ -6,6 +6,8 @@
 #include "platform/scene/world.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ public:
     // log shows which screen each line came from.
     void onSceneLoaded(World& world) override;
     const std::vector<std::string>& scenes() const { return m_scenes; }
+    // A section of its own in the report (the built-in player's results under "autoplay").
+    void setSection(const std::string& name, nlohmann::json value) { m_sections[name] = std::move(value); }
     // Writes the report to out (opened on path when the run started) and closes it; false with
     // error filled when the writing failed.
     bool write(std::FILE* out, const std::string& path, World& world, Store& store, long frames,
@@ -28,6 +32,7 @@ public:
 
 private:
     std::vector<std::string> m_scenes;
+    nlohmann::json m_sections = nlohmann::json::object();
 };
 
 }  // namespace td::app

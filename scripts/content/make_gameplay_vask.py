@@ -18,6 +18,9 @@ import os
 import random
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import action_levels  # noqa: E402  the parking, shooting and chase levels
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
 
@@ -364,9 +367,10 @@ def drive_level():
     }
 
 
-def drive_interface():
-    """The dashboard and the driving controls, drawn under the level interface's dialogs."""
-    p = "Levels/Drive 1/BusControls"
+def drive_interface(level="Drive 1"):
+    """The dashboard and the driving controls of a level, drawn under the level interface's
+    dialogs."""
+    p = f"Levels/{level}/BusControls"
     wheel_children = [
         ui("Rim", [rect((0.5, 0.5), (0, 0), (380, 380)), image("ring", "#37474f")]),
         ui("Grip", [rect((0.5, 0.5), (0, 0), (350, 350)), image("ring", "#546e7a")]),
@@ -406,8 +410,8 @@ def drive_interface():
         ui("Unit", [rect((0.5, 0.5), (0, -118), (200, 40)), label("km/h", 26, "#b0bec5", bold=False)]),
     ])
     dashboard["components"].append({"class": "SpeedMeter",
-                                    "busSpeedText": "Levels/Drive 1/DriveUI/Dashboard/SpeedText",
-                                    "needle": "Levels/Drive 1/DriveUI/Dashboard/NeedleBase/Needle"})
+                                    "busSpeedText": f"Levels/{level}/DriveUI/Dashboard/SpeedText",
+                                    "needle": f"Levels/{level}/DriveUI/Dashboard/NeedleBase/Needle"})
     controls = ui("Controls", [rect((0.5, 0.5), (0, 0), (0, 0))], [
         ui("Wheel", [rect((0, 0), (270, 250), (380, 380)), image("circle", "#00000001")], wheel_children),
         pedal("Brake", "BRAKE", (-400, 150), (190, 230), "#e53935", "BrakeDown", "BrakeUp"),
@@ -422,7 +426,7 @@ def drive_interface():
 # --- The scene ----------------------------------------------------------------------------------
 
 # The action levels of the scene, in level order: each returns its root object, inactive.
-LEVELS = [drive_level]
+LEVELS = [drive_level] + action_levels.levels(drive_interface, BUSES, BUS_START_Y)
 
 OBJECTIVE = "Drive your bus along the road to the chequered finish. Stay on the road: the grass fails the level!"
 
@@ -447,7 +451,7 @@ def scene():
                  "morning": "SkyboxProcedural 1", "night": "Sunny2 Skybox 1"}]},
             {"template": "LevelUI", "overrides": {
                 "": {"GameplayScript": {"LevelTime": 150, "GameButtons": [
-                    "LevelUI/Canvas/PauseButton", "Levels/Drive 1/DriveUI/Controls"]}},
+                    "LevelUI/Canvas/PauseButton", "Levels/Drive 1/DriveUI/Controls"] + action_levels.GAME_BUTTONS}},
                 "Canvas/Joystick": {"active": False},
                 "Canvas/ObjectiveDialog/Panel/ObjectiveText": {"TextLabel": {"text": OBJECTIVE}},
             }},

@@ -10,6 +10,7 @@
 #include "platform/device/recording_device_service.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/physics_world.h"
+#include "platform/ui/back_key.h"
 #include "platform/ui/ui_system.h"
 
 #include <fmt/format.h>
@@ -32,6 +33,7 @@ struct GameServices {
     std::unique_ptr<DeviceService> device;
     std::unique_ptr<ScriptRunner> script;
     std::unique_ptr<AutoPlayer> autoplay;
+    std::unique_ptr<BackKeySystem> backKey;
     RunReport report;
 };
 
@@ -111,6 +113,8 @@ std::unique_ptr<GameServices> installGameServices(GameSession& session, std::str
         world.setService<ScriptRunner>(services->script.get());
     }
     if (services->autoplay) world.addSystem(services->autoplay.get());
+    // After the script, whose key presses it routes to the topmost screen.
+    services->backKey = installBackKey(world);
     world.addSystem(&services->report);
     return services;
 }
@@ -126,6 +130,7 @@ void removeGameServices(GameSession& session, GameServices& s) {
     }
     world.removeSystem(&s.report);
     if (s.autoplay) world.removeSystem(s.autoplay.get());
+    s.backKey.reset();
     // Colliders and agents leave their systems when their objects go; the systems must go while
     // the world still exists, after everything else that may hold scene objects.
     s.physics.reset();

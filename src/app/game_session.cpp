@@ -11,7 +11,6 @@
 #include "platform/nav/nav_system.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/back_key.h"
-#include "platform/ui/ui_system.h"
 
 #include <fmt/format.h>
 
@@ -131,6 +130,7 @@ void removeGameServices(GameSession& session, GameServices& s) {
     world.removeSystem(&s.report);
     if (s.autoplay) world.removeSystem(s.autoplay.get());
     s.backKey.reset();
+    s.ui.reset();
     // Colliders and agents leave their systems when their objects go; the systems must go while
     // the world still exists, after everything else that may hold scene objects.
     s.physics.reset();
@@ -206,6 +206,8 @@ bool GameSession::finish(int exitCode) {
     bool ok = true;
     if (m_services) {
         if (!m_options.reportPath.empty()) {
+            if (m_services->autoplay)
+                m_services->report.setSection("autoplay", m_services->autoplay->reportJson());
             std::string error;
             ok = m_services->report.write(m_options.reportPath, m_world, m_store, m_frames,
                                           m_logLines, exitCode, error);
@@ -237,9 +239,13 @@ int runHeadless(GameSession& session) {
     }
     int exitCode = session.finishScript();
     if (const AutoPlayer* player = session.autoPlayer()) {
-        for (const std::string& line : player->results()) std::printf("autoplay: %s\n", line.c_str());
+        for (const AutoPlayer::Result& r : player->results())
+            std::printf("autoplay: %s\n", r.line().c_str());
         std::printf("autoplay: %d of %zu levels completed\n", player->completed(),
-                    player->results().size());
+                    player->levelsAsked());
+        // A level it was asked to play and did not complete fails the run.
+        if (exitCode == 0 && player->completed() < static_cast<int>(player->levelsAsked()))
+            exitCode = 1;
     }
     std::string summary = fmt::format(
         "twindays headless: scene '{}', {} frames, {:.3f} s run time, {:.3f} s game time, "

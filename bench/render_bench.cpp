@@ -243,7 +243,8 @@ void drawnFrame(World& world, Gl& gl) {
 
 // Runs the executable with args; reads its output for the first-drawn-frame figure it prints
 // and its report for its peak memory.
-bool runWindowChild(std::vector<std::string> args, double& wallMs, double& firstMs, double& peakMiB) {
+bool runWindowChild(std::vector<std::string> args, double& wallMs, double& firstMs, double& peakMiB,
+                    std::string* output = nullptr) {
     const std::string reportPath =
         (std::filesystem::temp_directory_path() / "twindays-bench-window-report.json").string();
     args.push_back("--report");
@@ -278,6 +279,7 @@ bool runWindowChild(std::vector<std::string> args, double& wallMs, double& first
     firstMs = at == std::string::npos ? -1 : std::atof(out.c_str() + at + 18);
     peakMiB = bench::reportedPeakMiB(reportPath);
     std::filesystem::remove(reportPath);
+    if (output) *output = out;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && firstMs >= 0;
 }
 
@@ -376,7 +378,71 @@ void measureWindowStart(const std::string& where, const std::string& save, bench
                     "MiB", "< 150 MiB"});
 }
 
+// The number written just before `suffix` in text ("59.9 fps"), or -1.
+double numberBefore(const std::string& text, const std::string& suffix) {
+    auto at = text.find(suffix);
+    if (at == std::string::npos) return -1;
+    auto start = text.rfind(' ', at - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    return std::atof(text.substr(start, at - start).c_str());
+}
+
 }  // namespace
+
+// The window's pacing: the main menu in an X window for a while (60 s, or
+// TWINDAYS_BENCH_PACING_SECONDS), unpaced (TWINDAYS_PACING=off) and paced, one after the
+// other: frames a second, the process's CPU time a frame (every thread's, the software
+// rasteriser's too) and how long a swap took to return.
+TD_BENCH("window pacing") {
+    double seconds = 60;
+    if (const char* v = std::getenv("TWINDAYS_BENCH_PACING_SECONDS"); v && std::atof(v) > 0)
+        seconds = std::atof(v);
+    if (!getenv("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "2", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const char* display = std::getenv("DISPLAY");
+    VirtualDisplay x;
+    std::string where;
+    const std::string before = display ? display : "";
+    if (display && *display) {
+        where = fmt::format("the display {}", display);
+    } else if (x.start()) {
+        setenv("DISPLAY", x.name().c_str(), 1);
+        where = "an X window on Xvfb";
+    } else {
+        report.add({"window pacing: no display and no Xvfb", 0, "", ""});
+        return;
+    }
+    const std::string save =
+        (std::filesystem::temp_directory_path() / "twindays-bench-pacing.sqlite").string();
+    for (bool paced : {false, true}) {
+        setenv("TWINDAYS_PACING", paced ? "on" : "off", 1);
+        double wall = 0, first = 0, peak = 0;
+        std::string out;
+        bool ok = runWindowChild({"--scene", "MainMenu", "--seconds", fmt::format("{}", seconds),
+                                  "--save", save},
+                                 wall, first, peak, &out);
+        const char* how = paced ? "paced" : "unpaced (TWINDAYS_PACING=off)";
+        if (!ok) {
+            report.add({fmt::format("window pacing: the {} run failed", how), 0, "", ""});
+            continue;
+        }
+        double fps = numberBefore(out, " fps");
+        double cpu = numberBefore(out, " ms CPU a frame");
+        report.add({fmt::format("MainMenu for {:.0f} s in {}, {}: frames a second", seconds, where, how),
+                    fps, "fps", paced ? "~ the refresh" : ""});
+        report.add({"  CPU time a frame (all threads)", cpu, "ms", ""});
+        report.add({"  cores in use (CPU a frame x frames a second)", cpu * fps / 1e3, "", ""});
+        auto swapAt = out.find(", swap ");
+        double swap = swapAt == std::string::npos ? -1 : std::atof(out.c_str() + swapAt + 7);
+        report.add({"  a swap's return", swap, "ms", ""});
+    }
+    unsetenv("TWINDAYS_PACING");
+    std::filesystem::remove(save);
+    if (!x.name().empty()) {
+        if (before.empty()) unsetenv("DISPLAY");
+        else setenv("DISPLAY", before.c_str(), 1);
+    }
+}
 
 TD_BENCH("render") {
     // Two rasteriser threads, before the first GL context of the process.

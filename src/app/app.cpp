@@ -107,6 +107,19 @@ int runApp(int argc, char** argv) {
     cli.add_option("--script", o.scriptPath, "run a scenario script")->check(existingFile());
     cli.add_option("--report", o.reportPath, "write a run report to FILE");
     cli.add_option("--screenshot", o.screenshotDir, "write a PNG of each scene to DIR");
+    std::string windowSize;
+    auto* windowSizeOpt =
+        cli.add_option("--window-size", windowSize, "window (and screenshot) size, e.g. 720x1280")
+            ->check(CLI::Validator(
+                [](std::string& v) -> std::string {
+                    int w = 0, h = 0;
+                    char x = 0, rest = 0;
+                    if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' ||
+                        w < 64 || h < 64 || w > 8192 || h > 8192)
+                        return "'" + v + "' is not a size WxH from 64x64 to 8192x8192";
+                    return {};
+                },
+                "WxH"));
 
     auto* prefs = cli.add_subcommand("prefs", "list|get KEY|set KEY VALUE|reset the saved progress");
     std::vector<std::string> prefsArgs;
@@ -135,6 +148,7 @@ int runApp(int argc, char** argv) {
     if (*dtOpt) o.fixedDt = fixedDt;
     if (*framesOpt) o.frames = frames;
     if (*secondsOpt) o.seconds = seconds;
+    if (*windowSizeOpt) std::sscanf(windowSize.c_str(), "%dx%d", &o.windowWidth, &o.windowHeight);
     o.autoplay = autoplayOpt->count() > 0;
 
     if (*prefs) {

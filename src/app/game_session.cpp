@@ -10,7 +10,7 @@
 #include "platform/device/recording_device_service.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/physics_world.h"
-#include "platform/ui/ui_system.h"
+#include "platform/ui/back_key.h"
 
 #include <fmt/format.h>
 
@@ -32,6 +32,7 @@ struct GameServices {
     std::unique_ptr<DeviceService> device;
     std::unique_ptr<ScriptRunner> script;
     std::unique_ptr<AutoPlayer> autoplay;
+    std::unique_ptr<BackKeySystem> backKey;
     RunReport report;
 };
 
@@ -111,6 +112,8 @@ std::unique_ptr<GameServices> installGameServices(GameSession& session, std::str
         world.setService<ScriptRunner>(services->script.get());
     }
     if (services->autoplay) world.addSystem(services->autoplay.get());
+    // After the script, whose key presses it routes to the topmost screen.
+    services->backKey = installBackKey(world);
     world.addSystem(&services->report);
     return services;
 }
@@ -126,6 +129,8 @@ void removeGameServices(GameSession& session, GameServices& s) {
     }
     world.removeSystem(&s.report);
     if (s.autoplay) world.removeSystem(s.autoplay.get());
+    s.backKey.reset();
+    s.ui.reset();
     // Colliders and agents leave their systems when their objects go; the systems must go while
     // the world still exists, after everything else that may hold scene objects.
     s.physics.reset();
@@ -201,6 +206,8 @@ bool GameSession::finish(int exitCode) {
     bool ok = true;
     if (m_services) {
         if (!m_options.reportPath.empty()) {
+            if (m_services->autoplay)
+                m_services->report.setSection("autoplay", m_services->autoplay->reportJson());
             std::string error;
             ok = m_services->report.write(m_options.reportPath, m_world, m_store, m_frames,
                                           m_logLines, exitCode, error);
@@ -232,9 +239,13 @@ int runHeadless(GameSession& session) {
     }
     int exitCode = session.finishScript();
     if (const AutoPlayer* player = session.autoPlayer()) {
-        for (const std::string& line : player->results()) std::printf("autoplay: %s\n", line.c_str());
+        for (const AutoPlayer::Result& r : player->results())
+            std::printf("autoplay: %s\n", r.line().c_str());
         std::printf("autoplay: %d of %zu levels completed\n", player->completed(),
-                    player->results().size());
+                    player->levelsAsked());
+        // A level it was asked to play and did not complete fails the run.
+        if (exitCode == 0 && player->completed() < static_cast<int>(player->levelsAsked()))
+            exitCode = 1;
     }
     std::string summary = fmt::format(
         "twindays headless: scene '{}', {} frames, {:.3f} s run time, {:.3f} s game time, "

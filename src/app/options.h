@@ -21,6 +21,8 @@ struct Options {
     std::string scriptPath;
     std::string reportPath;
     std::string screenshotDir;
+    int windowWidth = 1280;   // --window-size WxH: the window, and headless screenshots
+    int windowHeight = 720;
     std::string executablePath;
 };
 

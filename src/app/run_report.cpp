@@ -47,6 +47,7 @@ bool RunReport::write(const std::string& path, World& world, Store& store, long 
     for (const auto& [key, value] : store.entries())
         std::visit([&](auto v) { progress[key] = v; }, value);
     j["progress"] = progress;
+    for (const auto& [name, value] : m_sections.items()) j[name] = value;
     std::ofstream out(path, std::ios::trunc);
     if (!out) {
         error = fmt::format("--report: cannot write {}: {}", path, std::strerror(errno));

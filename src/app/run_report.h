@@ -5,6 +5,8 @@
 
 #include "platform/scene/world.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -20,12 +22,15 @@ public:
     // log shows which screen each line came from.
     void onSceneLoaded(World& world) override;
     const std::vector<std::string>& scenes() const { return m_scenes; }
+    // A section of its own in the report (the built-in player's results under "autoplay").
+    void setSection(const std::string& name, nlohmann::json value) { m_sections[name] = std::move(value); }
     // Writes the report; false with error filled when the file cannot be written.
     bool write(const std::string& path, World& world, Store& store, long frames, long logLines,
                int exitCode, std::string& error) const;
 
 private:
     std::vector<std::string> m_scenes;
+    nlohmann::json m_sections = nlohmann::json::object();
 };
 
 }  // namespace td::app

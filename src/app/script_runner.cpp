@@ -1,5 +1,7 @@
 #include "app/script_runner.h"
 
+#include "platform/ui/ui_system.h"
+
 #include "platform/base/log.h"
 #include "platform/scene/registry.h"
 #include "platform/store/store.h"
@@ -375,7 +377,10 @@ bool ScriptRunner::run(World& world, const ScriptLine& line, std::string& why) {
             Button* b = o->find<Button>();
             if (!b) return failed(inQuotes(a[0]) + " has no Button");
             if (!b->interactable) return failed(inQuotes(a[0]) + " is not interactable");
-            b->press();
+            // A finger's tap at the button's centre: whatever is drawn over it takes it.
+            InterfaceSystem* ui = world.service<InterfaceSystem>();
+            if (!ui) return failed("this run has no interface to tap on");
+            if (!ui->click(*o)) return failed(inQuotes(a[0]) + " is not shown on a canvas");
             return true;
         }
         case ScriptAction::Key:

@@ -16,8 +16,14 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -120,7 +126,43 @@ private:
     int m_written = 0;
 };
 
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The process's CPU time so far, every thread's (the software rasteriser's too).
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto sec = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
+    return sec(u.ru_utime) + sec(u.ru_stime);
+}
+
+// TWINDAYS_PACING=off turns the window's pacing off (the bench's unpaced figure).
+bool pacingWanted() {
+    const char* v = std::getenv("TWINDAYS_PACING");
+    return !(v && (std::strcmp(v, "off") == 0 || std::strcmp(v, "0") == 0));
+}
+
 }  // namespace
+
+FramePacer::FramePacer(double refreshHz) : m_period(1.0 / (refreshHz > 0 ? refreshHz : 60.0)) {}
+
+double FramePacer::nextFrameAt(double frameStart, double swapReturned) {
+    if (swapReturned - frameStart >= 0.9 * m_period) {
+        // The swap waited for the display, or the frame took its whole period: no wait.
+        m_due = -1;
+        ++m_filled;
+        return swapReturned;
+    }
+    double due = frameStart + m_period;
+    // On the beat: this frame began within a quarter period of its due time.
+    if (m_due > 0 && std::abs(frameStart - m_due) < 0.25 * m_period) due = m_due + m_period;
+    m_due = due;
+    ++m_waited;
+    return std::max(due, swapReturned);
+}
 
 std::string screenshotName(World& world) {
     std::string name = world.sceneName();
@@ -153,8 +195,9 @@ int runScreenshots(const Options& options) {
     }
     render::SurfaceOptions so;
     so.offscreen = true;
-    so.width = kScreenshotWidth;
-    so.height = kScreenshotHeight;
+    const int shotW = options.windowWidth, shotH = options.windowHeight;
+    so.width = shotW;
+    so.height = shotH;
     auto surface = render::DrawingSurface::open(so, error);
     if (!surface) {
         std::fprintf(stderr, "twindays: --screenshot: %s\n", error.c_str());
@@ -163,7 +206,7 @@ int runScreenshots(const Options& options) {
     Renderer renderer;
     render::RenderTarget target;
     if (!renderer.init(error) ||
-        !target.create(kScreenshotWidth, kScreenshotHeight, 4, error)) {
+        !target.create(shotW, shotH, 4, error)) {
         std::fprintf(stderr, "twindays: --screenshot: %s\n", error.c_str());
         return 1;
     }
@@ -175,7 +218,7 @@ int runScreenshots(const Options& options) {
         if (!startDrawnSession(session, options, ui, code)) return code;
         World& world = session.world();
         if (CanvasScreen* screen = world.service<CanvasScreen>())
-            screen->sizePixels = Vec2(kScreenshotWidth, kScreenshotHeight);
+            screen->sizePixels = Vec2(shotW, shotH);
         ScreenshotSystem shots(session, renderer, target);
         renderer.attach(world);
         world.addSystem(&shots);
@@ -188,7 +231,7 @@ int runScreenshots(const Options& options) {
     return result;
 }
 
-int runWindow(const Options& options) {
+int runWindow(const Options& options, WindowRunStats* stats) {
     std::string error;
     if (!options.screenshotDir.empty() && !prepareShotDir(options.screenshotDir, error)) {
         std::fprintf(stderr, "twindays: %s\n", error.c_str());
@@ -209,6 +252,8 @@ int runWindow(const Options& options) {
     SoundSystem* soundSystem = dynamic_cast<SoundSystem*>(world.service<AudioOutput>());
 
     render::SurfaceOptions so;
+    so.width = options.windowWidth;
+    so.height = options.windowHeight;
     auto surface = render::DrawingSurface::open(so, error);
     if (!surface) {
         std::fprintf(stderr, "twindays: %s (--headless runs without a window)\n", error.c_str());
@@ -288,7 +333,13 @@ int runWindow(const Options& options) {
     double firstFrameMs = -1;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    const double fallbackFrame = 1.0 / 60.0;
+
+    // Pacing: only where the swap shows the frame on a display.
+    const bool pace = surface->presents() && pacingWanted();
+    FramePacer pacer(surface->refreshRate());
+    double swapSeconds = 0;
+    long swaps = 0;
+    double runStart = -1, cpuStart = 0;
 
     auto drawAndShow = [&](bool lastFrame, bool stepped) {
         int w = 0, h = 0;
@@ -300,10 +351,18 @@ int runWindow(const Options& options) {
             render::readFramebuffer(w, h, pixels);
             if (writeShot(options.screenshotDir, world, w, h, pixels)) ++shotsWritten;
         }
+        double before = steadySeconds();
         surface->swap();
+        swapSeconds += steadySeconds() - before;
+        ++swaps;
     };
 
     while (running) {
+        const double frameStart = steadySeconds();
+        if (runStart < 0) {
+            runStart = frameStart;
+            cpuStart = cpuSeconds();
+        }
         SDL_Event e;
         // Paused, the loop sleeps until something happens instead of spinning.
         int got = paused ? SDL_WaitEventTimeout(&e, 250) : SDL_PollEvent(&e);
@@ -333,21 +392,38 @@ int runWindow(const Options& options) {
             firstFrameMs = msSinceStart();
         }
         if (end) break;
-        if (!surface->vsync()) {
-            // No vsync: hold the loop to about 60 frames a second.
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-            if (spent < fallbackFrame)
-                SDL_Delay(static_cast<Uint32>((fallbackFrame - spent) * 1000.0));
+        if (pace) {
+            // Sleep, not spin, until the next frame is due; nothing when the swap waited.
+            double next = pacer.nextFrameAt(frameStart, steadySeconds());
+            double wait = next - steadySeconds();
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
+    }
+    if (stats) {
+        stats->frames = session.framesRun();
+        stats->wallSeconds = runStart < 0 ? 0 : steadySeconds() - runStart;
+        stats->cpuSeconds = runStart < 0 ? 0 : cpuSeconds() - cpuStart;
+        stats->swapWaitMs = swaps ? swapSeconds / swaps * 1e3 : 0;
+        stats->framesWaited = pacer.framesWaited();
+        stats->paced = pace;
+        stats->refreshHz = 1.0 / pacer.period();
+        stats->firstFrameMs = firstFrameMs;
     }
 
     int result = 0;
     if (auto* script = world.service<ScriptRunner>()) result = script->finish(world);
     if (options.frames || options.seconds || !options.screenshotDir.empty()) {
+        double wall = runStart < 0 ? 0 : steadySeconds() - runStart;
+        double cpu = runStart < 0 ? 0 : cpuSeconds() - cpuStart;
+        long frames = std::max(session.framesRun(), 1L);
         std::printf("twindays: scene '%s', %ld frames drawn, first drawn frame %.1f ms after "
-                    "start, %s%s\n",
+                    "start, %s, %s: %.1f fps, %.2f ms CPU a frame, swap %.2f ms%s\n",
                     world.sceneName().c_str(), session.framesRun(), firstFrameMs,
                     surface->rendererName().c_str(),
+                    pace ? fmt::format("paced to {:.0f} Hz", 1.0 / pacer.period()).c_str()
+                         : "not paced",
+                    wall > 0 ? session.framesRun() / wall : 0.0, cpu / frames * 1e3,
+                    swaps ? swapSeconds / swaps * 1e3 : 0.0,
                     options.screenshotDir.empty()
                         ? ""
                         : fmt::format(", {} screenshots in {}", shotsWritten,

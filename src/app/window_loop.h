@@ -1,8 +1,13 @@
 // The drawn runs of twindays: the game in a window, and headless offscreen drawing for
 // --screenshot.
 //
-// The window (runWindow): an SDL window with an OpenGL ES 3.0 context, resizable, vsync on
-// (without it the loop holds itself to about 60 frames a second). Each turn of the loop reads
+// The window (runWindow): an SDL window with an OpenGL ES 3.0 context, resizable, vsync asked
+// for. Vsync can be accepted and not honoured (Mesa through EGL under X11 swaps at once), so the
+// loop measures each frame from the start of its work to its swap's return: where that is
+// clearly shorter than the display's refresh (60 Hz where SDL knows none), the display does not
+// pace the loop and it sleeps until the next frame is due (FramePacer). Runs without a display
+// (SDL's offscreen driver) and headless runs are not paced, nor is a window with
+// TWINDAYS_PACING=off in the environment (the bench's unpaced figure). Each turn of the loop reads
 // the window's events (the input backend turns them into the world's input), steps one frame
 // with the real time since the last one (at most kMaxFrameTime, so a long stall does not jump
 // the game ahead; --fixed-dt replaces it), draws it and shows it. When the window loses focus
@@ -15,7 +20,8 @@
 // written a few frames after the scene loads (kSettleFrames) and again on the run's last frame,
 // named after the scene ("MainMenu.png"; the level scene with its level, "Level1-L3.png").
 // Headless, the frames are stepped as in any headless run and only the frames that are written
-// are drawn, offscreen (SDL's offscreen driver with EGL, 1280x720, no display needed).
+// are drawn, offscreen (SDL's offscreen driver with EGL, --window-size or 1280x720, no display
+// needed).
 #pragma once
 
 #include "app/options.h"
@@ -30,11 +36,50 @@ namespace td::app {
 
 inline constexpr double kMaxFrameTime = 0.1;  // seconds; a longer real frame counts as this
 inline constexpr int kSettleFrames = 10;      // frames after a scene load before its screenshot
-inline constexpr int kScreenshotWidth = 1280;
+inline constexpr int kScreenshotWidth = 1280;  // the default --window-size
 inline constexpr int kScreenshotHeight = 720;
 
-// Plays in a window (also writes screenshots with --screenshot). Returns the exit code.
-int runWindow(const Options& options);
+// Holds a loop to the display's refresh where the swap does not. Times are seconds on one
+// steady clock.
+class FramePacer {
+public:
+    // refreshHz: the display's refresh rate; 0 or less (unknown) counts as 60.
+    explicit FramePacer(double refreshHz);
+    double period() const { return m_period; }
+    // A frame's work began at frameStart and its swap returned at swapReturned: returns when the
+    // next frame should begin. That is swapReturned itself (no wait) when the frame took at
+    // least 0.9 of the refresh period, so that a swap that waits for the display, or a slow
+    // frame, is never held back further. A quicker frame waits for its due time: one period
+    // after the previous due time while the loop keeps to its beat (so that sleeping's small
+    // lateness does not add up), else one period after its own start; a late frame never
+    // brings a burst of quick frames after it.
+    double nextFrameAt(double frameStart, double swapReturned);
+    // Frames after which the loop was told to wait, and frames the swap or the work filled.
+    long framesWaited() const { return m_waited; }
+    long framesFilled() const { return m_filled; }
+
+private:
+    double m_period;
+    double m_due = -1;  // the last due time given, or -1 after a frame that filled its period
+    long m_waited = 0;
+    long m_filled = 0;
+};
+
+// What a window run did, for the benchmarks.
+struct WindowRunStats {
+    long frames = 0;
+    double wallSeconds = 0;   // from the first frame's start to the end of the last
+    double cpuSeconds = 0;    // the process's CPU time over the same span (every thread)
+    double swapWaitMs = 0;    // the mean time a swap took to return
+    long framesWaited = 0;    // frames after which the loop slept to keep the beat
+    bool paced = false;       // pacing was on for this window
+    double refreshHz = 0;     // the rate paced to
+    double firstFrameMs = -1; // process start to the first drawn frame
+};
+
+// Plays in a window (also writes screenshots with --screenshot). Returns the exit code; fills
+// stats when given.
+int runWindow(const Options& options, WindowRunStats* stats = nullptr);
 // A headless run that draws offscreen and writes a PNG of each scene into --screenshot DIR.
 int runScreenshots(const Options& options);
 // The window, or offscreen screenshots for --headless --screenshot.

@@ -18,6 +18,7 @@
 #include "platform/scene/handle.h"
 #include "platform/ui/ui_components.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -191,6 +192,16 @@ public:
     void onCreate() override;
     void onStartup() override {}
     void buttonClick();
+
+    // The level whose content the set-up showed (1 when "CurrentLevel" was out of range); 0
+    // before the set-up ran.
+    int shownLevel() const { return m_shownLevel; }
+    // The level being played in the running scene: its levelManager's shown level, else the
+    // stored "CurrentLevel" (read with `fallback` as its default).
+    static std::int32_t levelPlayed(World& world, std::int32_t fallback);
+
+private:
+    int m_shownLevel = 0;
 };
 
 // Keeps one object alive across scene loads: the first instance survives, any later one

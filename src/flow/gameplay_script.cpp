@@ -137,7 +137,7 @@ void GameplayScript::ShowGameComplete() {
     m_levelEnded = true;
     Store& s = store();
     std::int32_t total = s.getInt(flow::kTotalLevels, 1);
-    std::int32_t level = s.getInt(flow::kCurrentLevel, 1);
+    std::int32_t level = levelManager::levelPlayed(world(), 1);
     s.setInt(flow::kUserCash, addClamped(s.getInt(flow::kUserCash, 0),
                                          static_cast<std::int64_t>(level) * flow::kRewardPerLevel));
     if (level == total) s.setInt(flow::kTotalLevels, addClamped(total, 1));

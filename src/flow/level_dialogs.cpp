@@ -81,7 +81,7 @@ void PauseMenuScript::HomeButtonClicked() {
 void GameCompleteScript::NextButtonClicked() {
     flow::playClickSound(world());
     flow::setTimeScale(world(), 1);
-    std::int32_t current = store().getInt(flow::kCurrentLevel, 0);
+    std::int32_t current = levelManager::levelPlayed(world(), 0);
     std::int32_t next = current == INT32_MAX ? current : current + 1;
     store().setInt(flow::kCurrentLevel, next);
     world().requestLoad(next > flow::kLevelCount ? flow::kMainMenuScene : flow::kLevelScene);

@@ -36,6 +36,7 @@ void levelManager::onCreate() {
                       object().path(), level, Levels.size());
         level = 1;
     }
+    m_shownLevel = level;
     if (level <= static_cast<int>(Levels.size()))
         flow::setActiveRef(Levels[level - 1], true, *this, fmt::format("Levels[{}]", level - 1));
 
@@ -55,6 +56,14 @@ void levelManager::onCreate() {
 }
 
 void levelManager::buttonClick() { flow::playClickSound(world()); }
+
+std::int32_t levelManager::levelPlayed(World& world, std::int32_t fallback) {
+    // The set-up shows level 1 for a stored level out of range; that is the level played, and
+    // the one the reward, the unlock and the next level go by.
+    if (levelManager* m = world.findByClass<levelManager>(); m && m->shownLevel() > 0)
+        return m->shownLevel();
+    return world.store().getInt(flow::kCurrentLevel, fallback);
+}
 
 MyVellumSingleton* MyVellumSingleton::Instance() { return instance.get(); }
 

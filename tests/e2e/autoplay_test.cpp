@@ -2,8 +2,14 @@
 #include "app/auto_player.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -53,21 +59,134 @@ std::string runCapture(const std::string& args, int& code) {
     return out;
 }
 
-TEST(Autoplay, PlaysThroughTheScreensFromAFreshSave) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("twindays-autoplay-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::string save = "--save " + (dir / "s.sqlite").string();
+// A fresh save in a temporary folder of its own.
+class AutoplayRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int n = 0;
+        dir = std::filesystem::temp_directory_path() /
+              ("twindays-autoplay-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string common() {
+        return "--headless --save " + (dir / "s.sqlite").string() + " --log " +
+               (dir / "log.txt").string() + " --report " + (dir / "report.json").string();
+    }
+    nlohmann::json report() {
+        std::ifstream in(dir / "report.json");
+        return nlohmann::json::parse(in);
+    }
+    std::vector<std::string> logLines() {
+        std::ifstream in(dir / "log.txt");
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line.substr(line.find('\t') + 1));
+        return out;
+    }
+    std::filesystem::path dir;
+};
+
+// Each level's time limit as the content gives it.
+std::map<int, double> levelTimes() {
+    const char* content = std::getenv("TWINDAYS_CONTENT");
+    std::ifstream in(std::filesystem::path(content ? content : "content") / "scenes" / "Level1.json");
+    nlohmann::json scene = nlohmann::json::parse(in);
+    std::map<int, double> times;
+    for (const auto& o : scene["objects"]) {
+        if (o.value("name", "") != "Levels") continue;
+        for (const auto& level : o["children"])
+            for (const auto& c : level["components"])
+                if (c["class"] == "LevelBrief")
+                    times[std::stoi(level["name"].get<std::string>().substr(6))] = c["LevelTime"];
+    }
+    return times;
+}
+
+// What each chain's steps write to the log, in chain order.
+const std::map<char, std::vector<std::string>>& chainLogLines() {
+    static const std::map<char, std::vector<std::string>> kLines = {
+        {'A', {"checkBaby", "feederPoint", "inFinal"}},
+        {'B', {"TakeplayArea", "leavePoint", "TakeplayArea1", "leavePoint1"}},
+        {'C', {"TakeBaby", "cribPoint", "TakeBaby1", "cribPoint1"}},
+        {'D', {"trollyPoint"}},
+        {'E', {"returnPark", "babyPick", "bathPoint", "babyPick1", "bathPoint1"}},
+        {'F', {"BathToKitchen", "babyKitchen", "BathToKitchen1", "babyKitchen"}},
+        {'G', {"MickFriend", "boySleepPoint"}},
+        {'H', {"talkToHusband", "twoFeeder", "babyDrink"}},
+        {'I', {"babyPickPointSleep", "babydropPointSleep", "babyPickPointSleep1",
+               "babydropPointSleep1", "Level10Final"}},
+    };
+    return kLines;
+}
+
+TEST_F(AutoplayRun, PlaysAllTenLevelsFromAFreshSaveWithinTheirTimes) {
     int code = 0;
-    std::string out = runCapture("--headless --autoplay=1-2 " + save, code);
+    std::string out = runCapture(common() + " --autoplay", code);
     EXPECT_EQ(code, 0) << out;
-    // Level 1 is open and is played to its end; level 2 is still locked on a fresh save.
-    EXPECT_NE(out.find("autoplay: level 1: failed"), std::string::npos) << out;
-    EXPECT_NE(out.find("autoplay: level 2: locked"), std::string::npos) << out;
+    EXPECT_NE(out.find("autoplay: 10 of 10 levels completed"), std::string::npos) << out;
+    EXPECT_NE(out.find(", 0 content errors"), std::string::npos) << out;
     EXPECT_NE(out.find("scene 'MainMenu'"), std::string::npos) << out;  // it came back home
-    runCapture("--headless --autoplay=11 " + save, code);
+    nlohmann::json r = report();
+    EXPECT_EQ(r["progress"]["UserCash"], 27500);
+    EXPECT_EQ(r["progress"]["totalLevels"], 11);
+    const char chains[] = "AABCDEFGHI";
+    std::map<int, double> limits = levelTimes();
+    ASSERT_EQ(r["autoplay"].size(), 10u) << r.dump(2);
+    int cash = 0;
+    for (int i = 0; i < 10; ++i) {
+        const nlohmann::json& level = r["autoplay"][i];
+        SCOPED_TRACE(level.dump());
+        EXPECT_EQ(level["level"], i + 1);
+        EXPECT_EQ(level["chain"], std::string(1, chains[i]));
+        EXPECT_EQ(level["outcome"], "completed");
+        cash += 500 * (i + 1);
+        EXPECT_EQ(level["cash"], cash);
+        // A time a person can meet: at least 60 s and about twice what the player needs.
+        double taken = level["gameTime"], limit = limits[i + 1];
+        EXPECT_GT(taken, 1.0);
+        EXPECT_GE(limit, 60.0);
+        EXPECT_GE(limit, 1.8 * taken);
+        EXPECT_TRUE(limit <= 60.0 || limit <= 3.0 * taken) << "limit " << limit;
+    }
+    // Each level's steps in its chain's order, between its set-up and its result.
+    std::vector<std::string> lines = logLines();
+    std::set<std::string> stepLines;
+    for (const auto& [chain, names] : chainLogLines()) stepLines.insert(names.begin(), names.end());
+    int level = 0;
+    std::vector<std::string> seen;
+    for (const std::string& line : lines) {
+        if (line.rfind("Level in General: ", 0) == 0) {
+            level = std::stoi(line.substr(18));
+            seen.clear();
+        } else if (level > 0 && line.rfind("[info] autoplay: level ", 0) == 0) {
+            EXPECT_EQ(seen, chainLogLines().at(chains[level - 1])) << "level " << level;
+            level = 0;
+        } else if (level > 0 && stepLines.count(line)) {
+            seen.push_back(line);
+        }
+    }
+}
+
+TEST_F(AutoplayRun, ALevelPlayedTwicePaysTwiceAndUnlocksOnce) {
+    int code = 0;
+    std::string out = runCapture(common() + " --autoplay=1,1", code);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("autoplay: 2 of 2 levels completed"), std::string::npos) << out;
+    nlohmann::json r = report();
+    EXPECT_EQ(r["progress"]["UserCash"], 1000);
+    EXPECT_EQ(r["progress"]["totalLevels"], 2);
+}
+
+TEST_F(AutoplayRun, ALockedLevelIsNotPlayedAndTheRunFails) {
+    int code = 0;
+    std::string out = runCapture(common() + " --autoplay=2", code);
+    EXPECT_EQ(code, 1) << out;
+    EXPECT_NE(out.find("autoplay: level 2: locked"), std::string::npos) << out;
+    EXPECT_NE(out.find("autoplay: 0 of 1 levels completed"), std::string::npos) << out;
+    EXPECT_EQ(report()["autoplay"][0]["outcome"], "locked");
+    runCapture(common() + " --autoplay=11", code);
     EXPECT_EQ(code, 2);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -60,6 +60,31 @@ TEST_F(FlowEndToEnd, CompletingLevelThreeTwiceBelowTheHighestPaysTwiceAndUnlocks
     }
 }
 
+// With "CurrentLevel" out of range the level scene shows level 1; completing it pays and
+// unlocks for level 1, the level played, and next leads to level 2.
+TEST_F(FlowEndToEnd, AnOutOfRangeLevelShowsLevelOneAndIsPaidAsLevelOne) {
+    for (int stored : {11, 0, -4}) {
+        SCOPED_TRACE(stored);
+        SaveFile fresh;
+        fresh.setInt("CurrentLevel", stored);
+        log.expectContentError(fmt::format("\"CurrentLevel\" {} is outside 1 to 10", stored));
+        FlowGame g(fresh, "Level1");
+        g.step();
+        EXPECT_TRUE(g.active("Levels/Level 1"));
+        ASSERT_TRUE(g.runUntil([&] { return g.find("OkButton") != nullptr; }, 5));
+        g.click("OkButton");
+        g.step();
+        ASSERT_NO_FATAL_FAILURE(g.completeLevel());
+        EXPECT_EQ(g.store().getInt("UserCash"), 500);
+        EXPECT_EQ(g.store().getInt("totalLevels"), 2);
+        g.click("NextButton");
+        g.step();
+        EXPECT_EQ(g.store().getInt("CurrentLevel"), 2);
+        EXPECT_EQ(g.scene(), "Level1");
+        EXPECT_TRUE(g.active("Levels/Level 2"));
+    }
+}
+
 TEST_F(FlowEndToEnd, CompletingLevelTenAsTheHighestUnlocksAllTenButtons) {
     {
         FlowGame g(save);

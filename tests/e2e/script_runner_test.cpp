@@ -6,8 +6,10 @@
 #include "flow/flow.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_components.h"
+#include "platform/ui/ui_system.h"
 #include "support/test_world.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -45,7 +47,13 @@ TD_REGISTER_CLASS(ScriptProbe, "ScriptProbe") {
 
 const char* kScene = R"({ "objects": [
   { "name": "Probe", "components": [ { "class": "ScriptProbe" } ] },
-  { "name": "Go", "components": [ { "class": "Button", "onClick": [ { "target": "Probe", "class": "ScriptProbe", "operation": "Hit" } ] } ] },
+  { "name": "Canvas", "components": [ { "class": "Canvas" } ], "children": [
+    { "name": "Go", "components": [ { "class": "UiRect", "anchoredPosition": [400, 0], "size": [200, 100] },
+        { "class": "Button", "onClick": [ { "target": "Probe", "class": "ScriptProbe", "operation": "Hit" } ] } ] },
+    { "name": "Covered", "components": [ { "class": "UiRect", "anchoredPosition": [-400, 0], "size": [200, 100] },
+        { "class": "Button", "onClick": [ { "target": "Probe", "class": "ScriptProbe", "operation": "Hit" } ] } ] },
+    { "name": "Cover", "components": [ { "class": "UiRect", "anchoredPosition": [-400, 0], "size": [300, 200] },
+        { "class": "Image" } ] } ] },
   { "name": "Hidden Button", "active": false, "components": [ { "class": "Button" } ] },
   { "name": "Label", "components": [ { "class": "TextLabel", "text": "two words" } ] },
   { "name": "Pad", "components": [ { "class": "UiRect" }, { "class": "OnScreenJoystick", "stick": "Pad/Stick" } ],
@@ -126,6 +134,8 @@ protected:
         EXPECT_TRUE(parseScript(text, "run.txt", s, error)) << error;
         runner = std::make_unique<ScriptRunner>(std::move(s));
         w.world().addSystem(runner.get());
+        // Taps go through the interface's hit test, as in a run of the game.
+        auto ui = installInterface(w.world());
         EXPECT_TRUE(w.load("S"));
         while (!w.world().quitRequested() && w.world().clock().realTime() < seconds - 1e-9) w.step();
         int code = runner->finish(w.world());
@@ -164,6 +174,21 @@ TEST_F(ScriptRun, ActionsReachTheGameAtTheirTimes) {
     EXPECT_NEAR(w.world().clock().realTime(), 3.0, 1.0 / 60 + 1e-9);
     EXPECT_TRUE(runner->done());
     OnScreenJoystick::resetAll();
+}
+
+// A click is a finger's tap at the button's centre: a picture drawn over the button takes it,
+// and the line itself holds (a person's tap on a covered button just does nothing).
+TEST_F(ScriptRun, AClickOnACoveredButtonReachesWhatCoversIt) {
+    test::TestWorld w(content.dir());
+    int code = runFor("0.1 click Covered\n0.2 expect scene S\n", 1, w);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(probe(w)->hits, 0);
+    EXPECT_TRUE(log.contains("the click on 'Covered'")) << "no warning about the covered click";
+    EXPECT_TRUE(log.contains("reached 'Canvas/Cover' instead"));
+    test::TestWorld w2(content.dir());
+    code = runFor("0.1 click Go\n0.2 expect scene S\n", 1, w2);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(probe(w2)->hits, 1);
 }
 
 TEST_F(ScriptRun, AFailedLineStopsTheRunWithItsNumberAndReason) {
@@ -257,6 +282,22 @@ TEST_F(ScriptExe, TheFirstLevelScenarioPasses) {
     ExeRun r = twindays(common() + " --script " + script);
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out.find("[content]"), std::string::npos) << r.out;
+}
+
+// A lock over a level tile takes the tap: tapping all nine locked tiles of a fresh save starts
+// nothing (the taps reach the locks), and the open tile still plays level 1.
+TEST_F(ScriptExe, TappingEveryLockedTileStartsNothing) {
+    std::string script = scriptPath("locked_levels.txt");
+    fs::path log = dir / "locks.log";
+    ExeRun r = twindays(common() + " --script " + script + " --log " + log.string());
+    EXPECT_EQ(r.code, 0) << r.out;
+    std::ifstream in(log);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    for (int level = 2; level <= 10; ++level)
+        EXPECT_NE(ss.str().find(fmt::format("the click on 'Level{}Button'", level)),
+                  std::string::npos)
+            << "the tap on level " << level << "'s tile was not taken by its lock\n" << ss.str();
 }
 
 TEST_F(ScriptExe, AFailedExpectationExitsWithOneAndPrintsTheLine) {

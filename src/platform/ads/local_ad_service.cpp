@@ -216,6 +216,8 @@ void LocalAdService::build() {
     onClose.op = runner->classInfo().findOperation("Close");
     onClose.component = runner;
     closeButton->onClick.push_back(onClose);
+    // The back key closes the card first, and reaches nothing behind it.
+    screen.add<BackKey>()->onBack.push_back(onClose);
 
     w.place({&root});
     w.keepAcrossLoads(root);

@@ -47,6 +47,9 @@ public:
     bool keyWentDown(Key key) const { return m_down[static_cast<int>(key)]; }
     bool keyWentUp(Key key) const { return m_up[static_cast<int>(key)]; }
     bool backKeyWentDown() const { return keyWentDown(Key::Escape); }
+    // Spends this frame's press of the key: later readers in the frame no longer see it go
+    // down (the interface element that took the back key keeps it from the screen behind).
+    void consumeKeyDown(Key key) { m_down[static_cast<int>(key)] = false; }
 
     // The primary pointer (mouse or first finger), canvas units.
     void setPointer(const Vec2& position) { m_pointer = position; }

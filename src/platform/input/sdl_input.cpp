@@ -96,7 +96,7 @@ void SdlInput::handleEvent(const SDL_Event& e, Input& input, const Vec2& window)
     switch (e.type) {
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-            float k = kCanvasHeight / std::max(window.y, 1.0f);
+            float k = 1.0f / canvasScale(window);
             input.addPointerDelta(Vec2(e.motion.xrel * k, -e.motion.yrel * k));
             Vec2 p = screenToCanvas(Vec2(e.motion.x, e.motion.y), window);
             input.setPointer(p);

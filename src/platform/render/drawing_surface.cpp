@@ -91,6 +91,16 @@ void DrawingSurface::swap() {
     if (m_offscreenDriver) glFinish();
 }
 
+int DrawingSurface::refreshRate() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(m_window, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    int display = SDL_GetWindowDisplayIndex(m_window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 0;
+}
+
 bool DrawingSurface::makeCurrent() { return SDL_GL_MakeCurrent(m_window, m_context) == 0; }
 
 }  // namespace td::render

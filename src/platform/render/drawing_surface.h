@@ -36,8 +36,13 @@ public:
     void swap();
     // Makes this surface's context the current one (after another surface was opened).
     bool makeCurrent();
-    // True when the driver took the request for a swap interval of 1.
+    // True when the driver took the request for a swap interval of 1 (which does not say that
+    // the swap waits for the display: see the window loop's pacing).
     bool vsync() const { return m_vsync; }
+    // False under SDL's offscreen driver, whose swaps show nothing anywhere.
+    bool presents() const { return !m_offscreenDriver; }
+    // The refresh rate of the window's display in Hz, or 0 where SDL does not know it.
+    int refreshRate() const;
     // The GL implementation, as the driver names it ("llvmpipe (LLVM 15.0.6, 256 bits)").
     const std::string& rendererName() const { return m_rendererName; }
 

@@ -202,26 +202,9 @@ struct UiLayout::Frame {
 
 void UiLayout::build(World& world, Vec2 screenPixels, std::vector<UiQuad>& out) {
     m_space = canvasSpaceFor(screenPixels);
-    struct Entry {
-        SceneObject* object;
-        int sortOrder;
-    };
-    std::vector<Entry> canvases;
-    world.visitActive([&](SceneObject& o) {
-        if (Canvas* c = o.find<Canvas>()) {
-            // A canvas inside another canvas is drawn as part of the outer one.
-            bool nested = false;
-            for (SceneObject* p = o.parent(); p; p = p->parent())
-                if (p->find<Canvas>()) nested = true;
-            if (!nested) canvases.push_back({&o, c->sortOrder});
-        }
-        return true;
-    });
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Entry& a, const Entry& b) { return a.sortOrder < b.sortOrder; });
     Frame root;
     root.rect = {0, 0, m_space.size.x, m_space.size.y};
-    for (const Entry& e : canvases) visit(*e.object, root, out);
+    for (SceneObject* canvas : outerCanvasesInDrawOrder(world)) visit(*canvas, root, out);
 }
 
 void UiLayout::visit(SceneObject& o, const Frame& parent, std::vector<UiQuad>& out) {

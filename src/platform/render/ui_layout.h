@@ -2,9 +2,9 @@
 // quads in window pixels (origin bottom left), in drawing order. CPU only, so that where
 // things land can be checked without a GPU; the renderer turns the quads into vertices.
 //
-// Canvas space is the interface's (platform/ui/canvas_space.h): 1080 units high, as wide as
-// the screen's aspect ratio makes it, one scale for both axes, so a finger lands on what is
-// drawn under it.
+// Canvas space is the interface's (platform/ui/canvas_space.h): the 1920x1080 frame fitted
+// inside the screen, the canvas covering it, one scale for both axes, so a finger lands on what
+// is drawn under it.
 //
 // Drawing order: canvases by sortOrder (lowest first; equal ones in scene order), and inside a
 // canvas depth first in scene order: an object's image, then its label, then its children.

@@ -11,24 +11,28 @@ namespace {
 Vec2 usable(const Vec2& s) { return {std::max(s.x, 1.0f), std::max(s.y, 1.0f)}; }
 }  // namespace
 
-float canvasScale(const Vec2& screenSize) { return usable(screenSize).y / kCanvasHeight; }
-
-float canvasVisibleWidth(const Vec2& screenSize) {
+float canvasScale(const Vec2& screenSize) {
     Vec2 s = usable(screenSize);
-    return kCanvasHeight * s.x / s.y;
+    return std::min(s.x / kCanvasWidth, s.y / kCanvasHeight);
 }
 
-Vec2 canvasSize(const Vec2& screenSize) { return {canvasVisibleWidth(screenSize), kCanvasHeight}; }
+Vec2 canvasSize(const Vec2& screenSize) {
+    Vec2 s = usable(screenSize);
+    float k = canvasScale(s);
+    // The fitted axis is exact, whatever the rounding of the division.
+    return {s.x / kCanvasWidth <= s.y / kCanvasHeight ? kCanvasWidth : s.x / k,
+            s.y / kCanvasHeight <= s.x / kCanvasWidth ? kCanvasHeight : s.y / k};
+}
 
 Vec2 screenToCanvas(const Vec2& pixels, const Vec2& screenSize) {
     Vec2 s = usable(screenSize);
-    float k = kCanvasHeight / s.y;
+    float k = 1.0f / canvasScale(s);
     return {pixels.x * k, (s.y - pixels.y) * k};
 }
 
 Vec2 canvasToScreen(const Vec2& canvas, const Vec2& screenSize) {
     Vec2 s = usable(screenSize);
-    float k = s.y / kCanvasHeight;
+    float k = canvasScale(s);
     return {canvas.x * k, s.y - canvas.y * k};
 }
 

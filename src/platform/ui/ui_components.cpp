@@ -188,3 +188,43 @@ void OnScreenJoystick::OnDrag(const PointerData& p) {
 void OnScreenJoystick::OnRelease(const PointerData&) { resetAll(); }
 
 }  // namespace td
+
+namespace td {
+
+TD_REGISTER_CLASS(BackKey, "BackKey") { c.field("onBack", &BackKey::onBack); }
+
+void BackKey::trigger() {
+    // A binding may load a scene or destroy this element: copy the bindings first.
+    std::vector<Binding> bindings = onBack;
+    if (!bindings.empty()) {
+        for (const Binding& b : bindings) b.invoke();
+    } else if (Button* button = object().find<Button>()) {
+        button->press();
+    } else {
+        Log::contentf("{}: BackKey has no onBack binding and no Button to press", object().path());
+    }
+}
+
+std::vector<SceneObject*> outerCanvasesInDrawOrder(World& world) {
+    struct Entry {
+        SceneObject* object;
+        int sortOrder;
+    };
+    std::vector<Entry> canvases;
+    world.visitActive([&](SceneObject& o) {
+        if (Canvas* c = o.find<Canvas>()) {
+            bool nested = false;
+            for (SceneObject* p = o.parent(); p && !nested; p = p->parent()) nested = p->find<Canvas>();
+            if (!nested) canvases.push_back({&o, c->sortOrder});
+        }
+        return true;
+    });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Entry& a, const Entry& b) { return a.sortOrder < b.sortOrder; });
+    std::vector<SceneObject*> out;
+    out.reserve(canvases.size());
+    for (const Entry& e : canvases) out.push_back(e.object);
+    return out;
+}
+
+}  // namespace td

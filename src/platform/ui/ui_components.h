@@ -3,10 +3,10 @@
 // pointer event entries and the on-screen joystick. The renderer draws them and the interface
 // system feeds them pointer input; both live elsewhere.
 //
-// Canvas units: the canvas has a reference size of 1920x1080 (landscape) and scales to match
-// the screen's height (canvas_space.h): it is always 1080 units high and as wide as the
-// screen's aspect ratio makes it; positions are in those units, origin at the bottom left,
-// +y up.
+// Canvas units: the interface is laid out for a 1920x1080 frame (landscape), and the canvas
+// scales so that this frame fits inside the screen and covers it (canvas_space.h): 1080 units
+// high and wider on a wide screen, 1920 wide and taller on a narrow one; positions are in
+// those units, origin at the bottom left, +y up.
 #pragma once
 
 #include "platform/base/math.h"
@@ -20,6 +20,9 @@
 #include <vector>
 
 namespace td {
+
+class World;
+class SceneObject;
 
 inline constexpr Vec2 kCanvasReferenceSize{1920, 1080};
 
@@ -47,7 +50,7 @@ public:
     // stretch the element with the parent, size then adds to the stretched extent.
     Vec4 rectIn(const Vec4& parentRect) const;
     // The rectangle in canvas units, following the parents' UiRects up to the canvas, whose
-    // own rectangle is (0, 0, visible width, 1080) for the world's screen.
+    // own rectangle is (0, 0, canvas width, canvas height) for the world's screen.
     Vec4 canvasRect() const;
     // The centre of canvasRect().
     Vec2 canvasCentre() const;
@@ -95,6 +98,23 @@ public:
     // Carries out a press: every binding in order. Nothing while not interactable.
     void press();
 };
+
+// What the back key (Escape, the phone's back) does while this element is shown: the topmost
+// shown element with a BackKey (in drawing order, as fingers find the topmost) takes the key,
+// and nothing under it, nor any behaviour that reads the key later in the frame, sees that
+// press (platform/ui/back_key.h). Its onBack bindings run in order; with none, the element's
+// own Button is pressed (the screen's "back" or "resume" button).
+class BackKey : public Component {
+public:
+    std::vector<Binding> onBack;
+
+    // Carries the back key out as described above.
+    void trigger();
+};
+
+// The outermost active canvases of the world in drawing order: ascending sortOrder, equal
+// ones in scene order (a canvas inside another is drawn as part of the outer one).
+std::vector<SceneObject*> outerCanvasesInDrawOrder(World& world);
 
 enum class PointerEventKind { Press, Drag, Release };
 

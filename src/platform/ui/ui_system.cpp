@@ -267,16 +267,73 @@ int InterfaceSystem::nextScriptFinger() {
 
 bool InterfaceSystem::click(std::string_view name) {
     SceneObject* o = m_world.findByName(name);
-    UiRect* r = o ? o->find<UiRect>() : nullptr;
-    if (!r) {
+    if (!o || !o->find<UiRect>()) {
         Log::warnf("interface: no active interface element named '{}' to click", name);
         return false;
     }
+    return click(*o);
+}
+
+bool InterfaceSystem::click(const SceneObject& element) {
+    std::optional<Vec2> c = drawnCentre(element);
+    if (!c) {
+        Log::warnf("interface: '{}' is not shown, so it cannot be clicked", element.path());
+        return false;
+    }
     int id = nextScriptFinger();
-    Vec2 c = r->canvasCentre();
-    m_script.push_back({{ScriptEvent::Kind::Down, id, c, std::string(name)},
-                        {ScriptEvent::Kind::Up, id, c, {}}});
+    m_script.push_back({{ScriptEvent::Kind::Down, id, *c, element.ref()},
+                        {ScriptEvent::Kind::Up, id, *c, {}}});
     return true;
+}
+
+std::optional<Vec2> InterfaceSystem::drawnCentre(const SceneObject& element) const {
+    if (!element.activeInScene() || !element.find<UiRect>()) return std::nullopt;
+    // The chain from the outermost canvas down to the element.
+    std::vector<const SceneObject*> chain;
+    const SceneObject* canvas = nullptr;
+    for (const SceneObject* o = &element; o; o = o->parent()) {
+        chain.push_back(o);
+        if (o->find<Canvas>()) canvas = o;
+    }
+    if (!canvas) return std::nullopt;
+    while (chain.back() != canvas) chain.pop_back();
+    std::reverse(chain.begin(), chain.end());
+    Vec2 size = canvasSize();
+    Vec4 parentRect(0, 0, size.x, size.y);
+    struct Frame {
+        const SceneObject* object;
+        const UiRect* rect;
+        Vec4 area;
+    };
+    std::vector<Frame> frames;
+    for (const SceneObject* o : chain) {
+        const UiRect* r = o->find<UiRect>();
+        if (!r) continue;
+        Vec4 area = r->rectIn(parentRect);
+        frames.push_back({o, r, area});
+        parentRect = area;
+    }
+    if (frames.empty()) return std::nullopt;
+    const Vec4& own = frames.back().area;
+    Vec2 p{own.x + own.z * 0.5f, own.y + own.w * 0.5f};
+    // Out through each element's turn and scale about its pivot, innermost first.
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        const SceneObject& o = *it->object;
+        float turn = it->rect->rotation;
+        if (o.localRotation() != Quat(1, 0, 0, 0)) {
+            float z = o.localEuler().z;
+            turn += z > 180 ? z - 360 : z;
+        }
+        Vec2 scale{o.localScale().x, o.localScale().y};
+        if (turn == 0 && scale == Vec2(1)) continue;
+        if (std::abs(scale.x) < 1e-6f || std::abs(scale.y) < 1e-6f) return std::nullopt;
+        Vec2 pivot{it->area.x + it->area.z * it->rect->pivot.x,
+                   it->area.y + it->area.w * it->rect->pivot.y};
+        Vec2 d = (p - pivot) * scale;
+        float a = glm::radians(turn), c = std::cos(a), s = std::sin(a);
+        p = pivot + Vec2(c * d.x - s * d.y, s * d.x + c * d.y);
+    }
+    return p;
 }
 
 void InterfaceSystem::tap(const Vec2& p) {
@@ -321,15 +378,17 @@ void InterfaceSystem::runScript() {
                     Finger* f = finger(e.id, true);
                     SceneObject* h = f ? f->handler.get() : nullptr;
                     m_lastTapTarget = h ? h->path() : std::string();
-                    if (!e.expect.empty()) {
+                    if (SceneObject* want = e.expect.get()) {
                         Hit hit = hitTest(e.position);
-                        SceneObject* want = m_world.findByName(e.expect);
-                        bool reached = want && (hit.handler == want ||
-                                                (hit.element && (hit.element == want ||
-                                                                 hit.element->isDescendantOf(want))));
+                        // A handler (a button) is reached when it takes the finger itself, not
+                        // a button of its own child (a lock over a level button) in its place.
+                        bool reached = UiParts(*want).handler
+                                           ? hit.handler == want
+                                           : hit.element && (hit.element == want ||
+                                                             hit.element->isDescendantOf(want));
                         if (!reached)
                             Log::warnf("interface: the click on '{}' at ({:.0f}, {:.0f}) reached {}",
-                                       e.expect, e.position.x, e.position.y,
+                                       want->name(), e.position.x, e.position.y,
                                        hit.element ? fmt::format("'{}' instead", hit.element->path())
                                                    : std::string("nothing"));
                     }

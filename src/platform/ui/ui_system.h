@@ -77,8 +77,16 @@ public:
     // A tap (down and up in one frame) at the centre of the active object with this name.
     // False, with a warning, when there is no such active object with a UiRect.
     bool click(std::string_view objectName);
+    // A tap at the centre of this element as it is drawn (after its own and its parents'
+    // turns and scales), as a finger would tap it: whatever is drawn over it there takes the
+    // tap instead (a warning names what did). False, with a warning, when the element is not
+    // active under a canvas or is scaled to nothing.
+    bool click(const SceneObject& element);
     // A tap at a canvas position.
     void tap(const Vec2& canvasPoint);
+    // The centre of an active element as drawn, in canvas units; nothing when it is not active
+    // under a canvas, has no UiRect, or is scaled to nothing.
+    std::optional<Vec2> drawnCentre(const SceneObject& element) const;
     // Down at from, moving in equal steps over `frames` frames, up at to.
     void drag(const Vec2& from, const Vec2& to, int frames = 5);
     // A finger held on the active joystick so that its axes read `axes` (each in [-1, 1]),
@@ -111,7 +119,7 @@ private:
         enum class Kind { Down, Move, Up } kind;
         int id;
         Vec2 position;
-        std::string expect;  // for a click by name: the object it should reach
+        ObjectRef expect;  // for a click on an element: the object it should reach
     };
 
     Finger* finger(int id, bool scripted);

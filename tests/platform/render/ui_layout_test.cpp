@@ -83,7 +83,7 @@ TEST_P(Anchors, PlaceTheElementWhereTheCanvasSays) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(b[i], c.pixels[i], 0.05f) << "component " << i;
 }
 
-// One canvas unit is height / 1080 pixels; the canvas is as wide as the screen's shape makes it.
+// One canvas unit is min(width / 1920, height / 1080) pixels; the canvas covers the screen.
 INSTANTIATE_TEST_SUITE_P(
     Screens, Anchors,
     ::testing::Values(
@@ -91,8 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
         AnchorCase{{1280, 720}, {1, 1}, {1, 1}, {-30, -30}, {130, 130},
                    {1280 - 160 * (720 / 1080.0f), 720 - 160 * (720 / 1080.0f), 130 * (720 / 1080.0f), 130 * (720 / 1080.0f)}},
         AnchorCase{{2400, 1080}, {1, 1}, {1, 1}, {-30, -30}, {130, 130}, {2400 - 160, 1080 - 160, 130, 130}},
+        // 4:3: the 1920 units fit the width (1024 / 1920 pixels a unit), the canvas is taller.
         AnchorCase{{1024, 768}, {1, 1}, {1, 1}, {-30, -30}, {130, 130},
-                   {1024 - 160 * (768 / 1080.0f), 768 - 160 * (768 / 1080.0f), 130 * (768 / 1080.0f), 130 * (768 / 1080.0f)}},
+                   {1024 - 160 * (1024 / 1920.0f), 768 - 160 * (1024 / 1920.0f), 130 * (1024 / 1920.0f), 130 * (1024 / 1920.0f)}},
+        // An upright phone: the same corner, at 720 / 1920 pixels a unit.
+        AnchorCase{{720, 1280}, {1, 1}, {1, 1}, {-30, -30}, {130, 130},
+                   {720 - 160 * 0.375f, 1280 - 160 * 0.375f, 130 * 0.375f, 130 * 0.375f}},
+        // A centred panel stays centred on an upright phone.
+        AnchorCase{{720, 1280}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080},
+                   {0, 640 - 540 * 0.375f, 720, 1080 * 0.375f}},
         // A centred panel lifted by 100 units.
         AnchorCase{{1920, 1080}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {600, 300}, {660, 490, 600, 300}},
         // Bottom left, pivot at its own bottom left.

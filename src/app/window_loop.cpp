@@ -25,6 +25,7 @@
 #include <cstring>
 #include <thread>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -86,10 +87,10 @@ bool prepareShotDir(const std::string& dir, std::string& error) {
 }
 
 // The end of a run decided by --frames / --seconds, as the headless loop decides it.
+// A window has no safety limit: a person plays until they quit.
 bool limitReached(GameSession& session, const Options& o, double dt) {
-    if (o.frames) return session.framesRun() >= *o.frames;
-    if (o.seconds) return session.world().clock().realTime() + dt * 0.5 >= *o.seconds;
-    return false;
+    double limit = o.seconds.value_or(std::numeric_limits<double>::infinity());
+    return runLengthReached(o, limit, session.framesRun(), session.world().clock().realTime(), dt);
 }
 
 // Draws the frames a headless run writes, offscreen, after the frame's steps (step 6: the
@@ -104,9 +105,8 @@ public:
         double dt = o.fixedDt.value_or(1.0 / 60.0);
         // The frame now ending is frame framesRun() + 1.
         bool last = world.quitRequested() ||
-                    (o.frames && m_session.framesRun() + 1 >= *o.frames) ||
-                    (!o.frames && world.clock().realTime() + dt * 0.5 >=
-                                      o.seconds.value_or(600.0));
+                    runLengthReached(o, headlessSafetyLimit(o, m_session.autoPlayer()),
+                                     m_session.framesRun() + 1, world.clock().realTime(), dt);
         if (!m_planner.due(world, last)) return;
         m_renderer.setOutput(m_target.drawFramebuffer(), m_target.width(), m_target.height());
         m_renderer.draw(world);
@@ -431,7 +431,7 @@ int runWindow(const Options& options, WindowRunStats* stats) {
                               .c_str());
     }
     renderer.detach(world);
-    session.finish();
+    if (!session.finish(result) && result == 0) result = 1;
     return result;
 }
 

@@ -182,7 +182,7 @@ def enemy(name, tag, position, yaw, shirt, trousers, extra=(), cap=None, gun=Tru
     e["layer"] = "Enemy"
     e["position"] = list(position)
     e["rotation"] = [0, yaw, 0]
-    comps = [{"class": "BoxCollider", "size": [0.9, 1.9, 0.7], "center": [0, 0.95, 0]},
+    comps = [{"class": "BoxCollider", "size": [1.1, 1.9, 0.8], "center": [0, 0.95, 0]},
              {"class": "AnimationController", "parameters": ["die"]},
              person_poses("die")]
     if waypoints:
@@ -244,7 +244,7 @@ def shooting_level():
                     position=[0.22, -0.2, 0.45]),
             ]),
             obj("TPSCamera", [{"class": "Camera", "fieldOfView": 60, "farClip": 200, "depth": 1}],
-                position=[0.75, 0.35, -2.6], rotation=[4, -4, 0]),
+                position=[0.9, 0.55, -3.6], rotation=[5, -3, 0]),
             obj("Muzzle", None, [shape("Flash", "sphere", (0, 0, 0), (0.28, 0.28, 0.45), "#ffd54f", unlit=True,
                                        castShadows=False),
                                  shape("Core", "sphere", (0, 0, 0.05), 0.14, "#ffffff", unlit=True,
@@ -275,7 +275,7 @@ def shooting_level():
               [ui("Ring", [full(), image("#ffffffa0", "ring")]), ui("Label", [full(), label("FIRE", 60)])])
 
     def view_button(name, text, show, cam_op, active):
-        return ui(name, [at((1, 0), (-560, 130), (250, 110)), image("#37474fd0", "rounded", True),
+        return ui(name, [at((1, 0), (-580, 130), (330, 110)), image("#37474fd0", "rounded", True),
                          {"class": "Button", "onClick": [binding(view, "ShooterViewScript", show),
                                                          binding(gun, "aimScript", cam_op)],
                           "pressedColour": [0.85, 0.85, 0.85, 1]}],
@@ -407,7 +407,8 @@ def chase_level():
         obj("Depot", None, lane + cams + [stop]),
         hazards,
         runner,
-        obj("Police", None, police + [dog]),
+        obj("Police", None, police + [dog], active=False),
+        obj("Start", [{"class": "LevelStartScript", "activate": [f"{root}/Police"]}]),
         run_camera,
         obj("GPSound", [{"class": "AudioSource", "clip": "engine", "loop": True, "playOnStart": True, "volume": 0.4}]),
         obj("HitSound", [{"class": "AudioSource", "clip": "hammerHit"}]),

@@ -239,6 +239,15 @@ def shooting_level():
     # The shooter: the body turns about the up axis, the pivot up and down, carrying both
     # cameras; the gun's ray starts at the first-person camera whichever view is shown.
     shooter = obj("Shooter", None, [
+        # First, so that its frame step hands the fire control to the gun in the same frame.
+        obj("View", [{"class": "ShooterViewScript", "body": f"{root}/Shooter",
+                      "pitchPivot": f"{root}/Shooter/Pivot",
+                      "firstPersonCamera": f"{root}/Shooter/Pivot/FPSCamera",
+                      "thirdPersonCamera": f"{root}/Shooter/Pivot/TPSCamera",
+                      "playerModel": f"{root}/Shooter/PlayerModel",
+                      "firstPersonButton": f"{root}/ShootUI/Controls/FirstPersonButton",
+                      "thirdPersonButton": f"{root}/ShootUI/Controls/ThirdPersonButton",
+                      "gun": f"{root}/Shooter/Pivot/Gun", "keyTurnSpeed": 60}]),
         obj("Pivot", None, [
             obj("FPSCamera", [{"class": "Camera", "fieldOfView": 60, "nearClip": 0.05, "farClip": 200, "depth": 1,
                                "enabled": False}], [
@@ -264,14 +273,6 @@ def shooting_level():
                         {"class": "aimScript", "dummyGun": f"{root}/Shooter/Pivot/FPSCamera/DummyGun"}]),
         ], position=[0, 1.6, 0]),
         dict(person("PlayerModel", "#1e88e5", "#283593", hair="#4e342e", gun=True), position=[0, 0, 0]),
-        obj("View", [{"class": "ShooterViewScript", "body": f"{root}/Shooter",
-                      "pitchPivot": f"{root}/Shooter/Pivot",
-                      "firstPersonCamera": f"{root}/Shooter/Pivot/FPSCamera",
-                      "thirdPersonCamera": f"{root}/Shooter/Pivot/TPSCamera",
-                      "playerModel": f"{root}/Shooter/PlayerModel",
-                      "firstPersonButton": f"{root}/ShootUI/Controls/FirstPersonButton",
-                      "thirdPersonButton": f"{root}/ShootUI/Controls/ThirdPersonButton",
-                      "gun": f"{root}/Shooter/Pivot/Gun", "keyTurnSpeed": 60}]),
     ], position=[0, 0, 2])
     view = f"{root}/Shooter/View"
     gun = f"{root}/Shooter/Pivot/Gun"

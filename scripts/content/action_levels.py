@@ -324,17 +324,18 @@ def hammer(name, z, phase, root):
             obj("Head", [{"class": "BoxCollider", "size": [1.0, 1.0, 1.0]},
                          {"class": "RigidBody", "isKinematic": True, "useGravity": False},
                          {"class": "HammerHitScript", "failedCamera": f"{path}/CrashCam", "mainCam": f"{root}/RunCamera",
-                          "explosion": f"{path}/Pivot/Head/Explosion"}], [
+                          "explosion": f"{path}/Explosion"}], [
                 box("Block", (0, 0, 0), (1.0, 1.0, 1.0), "#424242"),
                 box("Band", (0, 0, 0), (1.04, 0.2, 1.04), "#ffd600"),
-                obj("Explosion", None, [
-                    shape(f"Burst{i}", "sphere", (math.cos(i * 1.05) * 0.9, 0.2 + 0.3 * (i % 3), math.sin(i * 1.05) * 0.9),
-                          0.9 + 0.2 * (i % 2), ["#ff6f00", "#ffca28", "#ff3d00"][i % 3], unlit=True, castShadows=False)
-                    for i in range(6)], active=False),
             ], position=[0, -5.6, 0], scale=[1.4, 1.4, 1.4]),
         ], position=[0, 7.2, 0]),
+        # Where the hammer strikes a runner, over the middle of the lane.
+        obj("Explosion", None, [
+            shape(f"Burst{i}", "sphere", (math.cos(i * 1.05) * 0.9, 0.2 + 0.3 * (i % 3), math.sin(i * 1.05) * 0.9),
+                  0.9 + 0.2 * (i % 2), ["#ff6f00", "#ffca28", "#ff3d00"][i % 3], unlit=True, castShadows=False)
+            for i in range(6)], position=[0, 0.4, 0], active=False),
         obj("CrashCam", [{"class": "Camera", "fieldOfView": 55, "depth": 3, "enabled": False}],
-            position=[7.5, 3.2, -6.5], rotation=[14, -48, 0]),
+            position=[4.5, 3.0, -7.0], rotation=[9, -33, 0]),
     ], position=[0, 0, z])
 
 

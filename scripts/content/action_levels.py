@@ -319,7 +319,8 @@ def hammer(name, z, phase, root):
         box("PostL", (-5.5, 3.5, 0), (0.5, 7, 0.5), "#616161", collider=True),
         box("PostR", (5.5, 3.5, 0), (0.5, 7, 0.5), "#616161", collider=True),
         box("Beam", (0, 7.2, 0), (11.5, 0.5, 0.6), "#ffb300"),
-        obj("Pivot", [{"class": "PendulumScript", "amplitude": 62, "period": 2.6, "phase": phase}], [
+        obj("Pivot", [{"class": "PendulumScript", "amplitude": 62, "period": 2.6, "phase": phase,
+                       "inPlayOnly": True}], [
             box("Rod", (0, -2.6, 0), (0.18, 5.2, 0.18), "#9e9e9e"),
             obj("Head", [{"class": "BoxCollider", "size": [1.0, 1.0, 1.0]},
                          {"class": "RigidBody", "isKinematic": True, "useGravity": False},

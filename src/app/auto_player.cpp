@@ -145,6 +145,7 @@ void AutoPlayer::onSceneLoaded(World& world) {
     m_levelPicked = false;
     m_checkpoints = {};
     m_play = {};
+    m_stick = {};
     m_target = {};
     m_path.clear();
     m_holding = false;
@@ -354,7 +355,12 @@ void AutoPlayer::walk(World& world, SceneObject& mother, SceneObject& target) {
         stopWalking(world);
         return;
     }
-    if (!world.findByClass<OnScreenJoystick>()) return;
+    OnScreenJoystick* stick = m_stick.get();
+    if (!stick || !stick->object().activeInScene()) {
+        stick = world.findByClass<OnScreenJoystick>();
+        m_stick = Ref<OnScreenJoystick>(stick);
+    }
+    if (!stick) return;
     m_holding = ui.holdJoystick(axes);
 }
 

@@ -32,6 +32,7 @@
 namespace td {
 class Button;
 class GameplayScript;
+class OnScreenJoystick;
 class CharacterMover;
 class InterfaceSystem;
 }  // namespace td
@@ -95,6 +96,7 @@ private:
 
     // The level being played.
     Ref<GameplayScript> m_play;
+    Ref<OnScreenJoystick> m_stick;
     ObjectRef m_checkpoints;
     ObjectRef m_target;
     std::vector<Vec3> m_path;

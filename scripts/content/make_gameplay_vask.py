@@ -340,6 +340,24 @@ def drive_level():
                       for i in range(2)]},
     ]})
 
+    # On a stand at the far end of the plaza, a model of the player's own bus (vehicleManager:
+    # element n is bus n, element 0 serves a save that never chose one).
+    stand_z = pz1 - CELL * 0.9
+    stand = {"name": "WinnersStand", "position": [(px0 + px1) / 2, 0, stand_z], "children": [
+        mesh("Plinth", "cylinder", (0, 0.4, 0), (7, 0.4, 7), "#ffd54f")]}
+    for b in BUSES:
+        model = bus_template(b)["object"]
+        trophy = {"name": f"Trophy{b['name'][3:]}", "active": False, "position": [0, 1.3, 0], "rotation": [0, 150, 0],
+                  "scale": 0.5, "children": [model["children"][0]] +
+                  [{"name": w["name"], "position": w["position"], "children": w["children"]}
+                   for w in model["children"][2:]]}
+        stand["children"].append(trophy)
+    stand["components"] = [{"class": "vehicleManager", "Cars": [
+        "Levels/Drive 1/Finish/WinnersStand/Trophy1"] + [
+        f"Levels/Drive 1/Finish/WinnersStand/Trophy{i}" for i in range(1, 5)]}]
+    arch["children"].append(stand)
+    stand["position"] = [0, 0, stand_z - (fz + 2)]
+
     buses = []
     for b in BUSES:
         buses.append({"template": b["name"], "name": b["name"], "active": False,

@@ -13,6 +13,8 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,7 +36,9 @@ int validateContent(const Options& o) {
         return 1;
     }
     std::vector<std::string> errors = content.validate();
-    {
+    if (!content.settingsError().empty()) {
+        errors.insert(errors.begin(), content.settingsError());
+    } else {
         AdSettings ads;
         StoreIdentity identity;
         std::string why;
@@ -73,15 +77,33 @@ int runApp(int argc, char** argv) {
     cli.set_version_flag("--version", std::string("twindays ") + TD_VERSION);
     cli.add_flag("--headless", o.headless, "run without window and sound");
     cli.add_option("--scene", o.scene, "start in this scene instead of \"MainMenu\"");
-    cli.add_option("--save", o.savePath, "saved-progress file (default: the app's data folder)");
-    CLI::Validator nonNegative(
+    CLI::Validator notEmpty(
+        [](std::string& v) -> std::string { return v.empty() ? "an empty path" : ""; }, "PATH");
+    cli.add_option("--save", o.savePath, "saved-progress file (default: the app's data folder)")
+        ->check(notEmpty);
+    // A run's length: a whole number of frames, or finite seconds, each within what a run can
+    // reach (a million seconds is over eleven days of play); "inf", "nan" and "1e308" are not.
+    CLI::Validator frameCount(
+        [](std::string& v) -> std::string {
+            char* end = nullptr;
+            errno = 0;
+            long long n = std::strtoll(v.c_str(), &end, 10);
+            if (v.empty() || *end || errno == ERANGE || n < 0 || n > kMaxRunFrames)
+                return fmt::format("'{}' is not a whole number of frames from 0 to {}", v,
+                                   kMaxRunFrames);
+            return {};
+        },
+        "N");
+    CLI::Validator runSeconds(
         [](std::string& v) -> std::string {
             char* end = nullptr;
             double d = std::strtod(v.c_str(), &end);
-            if (v.empty() || *end || !(d >= 0)) return "'" + v + "' is not a number of 0 or more";
+            if (v.empty() || *end || !std::isfinite(d) || !(d >= 0 && d <= kMaxRunSeconds))
+                return fmt::format("'{}' is not a number of seconds from 0 to {:.0f}", v,
+                                   kMaxRunSeconds);
             return {};
         },
-        "NUMBER");
+        "SECONDS");
     double fixedDt = 0;
     auto* dtOpt = cli.add_option("--fixed-dt", fixedDt, "fixed frame time in seconds")
                       ->check(CLI::Validator(
@@ -95,17 +117,18 @@ int runApp(int argc, char** argv) {
                           "SECONDS"));
     long frames = 0;
     auto* framesOpt =
-        cli.add_option("--frames", frames, "stop after N frames")->check(nonNegative);
+        cli.add_option("--frames", frames, "stop after N frames")->check(frameCount);
     double seconds = 0;
     auto* secondsOpt = cli.add_option("--seconds", seconds, "stop after S seconds of run time")
-                           ->check(nonNegative);
-    cli.add_option("--log", o.logPath, "write the log to FILE (time<TAB>text per line)");
+                           ->check(runSeconds);
+    cli.add_option("--log", o.logPath, "write the log to FILE (time<TAB>text per line)")
+        ->check(notEmpty);
     cli.add_option("--content", o.contentDir, "content folder")->check(existingFolder());
     auto* autoplayOpt = cli.add_option("--autoplay", o.autoplayLevels,
                                        "the built-in player plays LEVELS (default all: 1-10)")
                             ->expected(0, 1);
     cli.add_option("--script", o.scriptPath, "run a scenario script")->check(existingFile());
-    cli.add_option("--report", o.reportPath, "write a run report to FILE");
+    cli.add_option("--report", o.reportPath, "write a run report to FILE")->check(notEmpty);
     cli.add_option("--screenshot", o.screenshotDir, "write a PNG of each scene to DIR");
     std::string windowSize;
     auto* windowSizeOpt =

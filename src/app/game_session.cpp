@@ -14,8 +14,10 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -166,10 +168,25 @@ bool GameSession::start(const Options& options, std::string& error, int& exitCod
         exitCode = 2;
         return false;
     }
+    if (!options.reportPath.empty()) {
+        m_reportFile = std::fopen(options.reportPath.c_str(), "w");
+        if (!m_reportFile) {
+            error = fmt::format("--report: cannot write {}: {}", options.reportPath,
+                                std::strerror(errno));
+            exitCode = 2;
+            return false;
+        }
+    }
     std::string dir = findContentDir(options.contentDir, options.executablePath);
     if (!m_content.open(dir, error)) {
         error = (options.contentDir.empty() ? "content: " : "--content: ") + error;
         exitCode = options.contentDir.empty() ? 1 : 2;
+        return false;
+    }
+    if (!m_content.settingsError().empty()) {
+        // The ads and the store's identity come from there: the game cannot start without them.
+        error = m_content.settingsError();
+        exitCode = 1;
         return false;
     }
     if (!m_content.hasScene(options.scene)) {
@@ -205,36 +222,53 @@ bool GameSession::finish(int exitCode) {
     m_finished = true;
     bool ok = true;
     if (m_services) {
-        if (!m_options.reportPath.empty()) {
+        if (m_reportFile) {
             if (m_services->autoplay)
                 m_services->report.setSection("autoplay", m_services->autoplay->reportJson());
             std::string error;
-            ok = m_services->report.write(m_options.reportPath, m_world, m_store, m_frames,
-                                          m_logLines, exitCode, error);
+            ok = m_services->report.write(m_reportFile, m_options.reportPath, m_world, m_store,
+                                          m_frames, m_logLines, exitCode, error);
+            m_reportFile = nullptr;
             if (!ok) std::fprintf(stderr, "twindays: %s\n", error.c_str());
         }
         removeGameServices(*this, *m_services);
         m_services.reset();
     }
+    if (m_reportFile) std::fclose(m_reportFile);  // the run never started
+    m_reportFile = nullptr;
     m_store.syncToDisk();
     m_store.close();
-    m_logFile.close();
+    std::string logError;
+    if (!m_logFile.close(logError)) {
+        std::fprintf(stderr, "twindays: --log: %s\n", logError.c_str());
+        ok = false;
+    }
     if (m_stderrSink >= 0) Log::removeSink(m_stderrSink);
     if (m_countSink >= 0) Log::removeSink(m_countSink);
     return ok;
 }
 
+double headlessSafetyLimit(const Options& options, const AutoPlayer* player) {
+    if (options.seconds) return *options.seconds;
+    if (player)
+        return std::max(kHeadlessSafetySeconds, 300.0 * static_cast<double>(player->levelsAsked()));
+    return kHeadlessSafetySeconds;
+}
+
+bool runLengthReached(const Options& options, double timeLimit, long framesDone, double runTime,
+                      double dt) {
+    if (options.frames && framesDone >= *options.frames) return true;
+    // Half a frame of slack: the frame that would end past the limit is not run.
+    return runTime + dt * 0.5 >= timeLimit;
+}
+
 int runHeadless(GameSession& session) {
     const Options& o = session.options();
     const double dt = o.fixedDt.value_or(1.0 / 60.0);
-    // A safety limit: 600 s, or five minutes a level for the built-in player.
-    double limit = o.seconds.value_or(600.0);
-    if (const AutoPlayer* player = session.autoPlayer(); player && !o.seconds)
-        limit = 300.0 * std::max<std::size_t>(1, player->results().size() + 10);
+    const double limit = headlessSafetyLimit(o, session.autoPlayer());
     World& world = session.world();
     while (!world.quitRequested()) {
-        if (o.frames && session.framesRun() >= *o.frames) break;
-        if (!o.frames && world.clock().realTime() + dt * 0.5 >= limit) break;
+        if (runLengthReached(o, limit, session.framesRun(), world.clock().realTime(), dt)) break;
         session.frame(dt);
     }
     int exitCode = session.finishScript();

@@ -9,6 +9,7 @@
 #include "platform/scene/world.h"
 #include "platform/store/store.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -52,12 +53,23 @@ private:
     Store m_store;
     World m_world;
     LogFile m_logFile;
+    std::FILE* m_reportFile = nullptr;  // --report, opened at the start so that a place that
+                                        // cannot be written is found before the run
     int m_stderrSink = -1;
     int m_countSink = -1;
     long m_frames = 0;
     long m_logLines = 0;
     bool m_finished = false;
 };
+
+// The run time at which a run without a window stops: --seconds when given, else the safety
+// limit (600 s, or five minutes a level for the built-in player, whichever is longer).
+double headlessSafetyLimit(const Options& options, const AutoPlayer* player);
+
+// Whether a run has reached its end after framesDone frames at runTime seconds, with frames
+// of dt seconds: --frames or the time limit, whichever comes first.
+bool runLengthReached(const Options& options, double timeLimit, long framesDone, double runTime,
+                      double dt);
 
 // The headless loop: fixed frame time (1/60 s unless --fixed-dt), until --frames, --seconds,
 // a quit, or a safety limit of 600 s of run time. Prints a summary. Returns the exit code.

@@ -26,6 +26,12 @@ struct Options {
     std::string executablePath;
 };
 
+// The longest run the command line accepts: --frames and --seconds past these are refused.
+inline constexpr long long kMaxRunFrames = 60'000'000;
+inline constexpr double kMaxRunSeconds = 1'000'000.0;
+// A headless run without --seconds stops after this much run time all the same.
+inline constexpr double kHeadlessSafetySeconds = 600.0;
+
 // The default saved-progress file: the app's data folder ($XDG_DATA_HOME/twindays/ on Linux).
 std::string defaultSavePath();
 

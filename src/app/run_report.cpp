@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -31,8 +32,8 @@ void RunReport::onSceneLoaded(World& world) {
     Log::info(fmt::format("scene '{}'", world.sceneName()));
 }
 
-bool RunReport::write(const std::string& path, World& world, Store& store, long frames,
-                      long logLines, int exitCode, std::string& error) const {
+bool RunReport::write(std::FILE* out, const std::string& path, World& world, Store& store,
+                      long frames, long logLines, int exitCode, std::string& error) const {
     nlohmann::json j;
     j["scenes"] = m_scenes;
     j["finalScene"] = world.sceneName();
@@ -48,13 +49,19 @@ bool RunReport::write(const std::string& path, World& world, Store& store, long 
         std::visit([&](auto v) { progress[key] = v; }, value);
     j["progress"] = progress;
     for (const auto& [name, value] : m_sections.items()) j[name] = value;
-    std::ofstream out(path, std::ios::trunc);
-    if (!out) {
-        error = fmt::format("--report: cannot write {}: {}", path, std::strerror(errno));
-        return false;
+    std::string text = j.dump(2) + "\n";
+    // The file was opened when the run started; a write that fails (a full disk) is an error
+    // of the run, reported with its cause.
+    errno = 0;
+    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    ok = std::fflush(out) == 0 && ok && !std::ferror(out);
+    int why = errno ? errno : EIO;
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        why = errno ? errno : EIO;
     }
-    out << j.dump(2) << "\n";
-    return static_cast<bool>(out);
+    if (!ok) error = fmt::format("--report: cannot write {}: {}", path, std::strerror(why));
+    return ok;
 }
 
 }  // namespace td::app

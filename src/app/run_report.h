@@ -5,6 +5,7 @@
 
 #include "platform/scene/world.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -24,9 +25,10 @@ public:
     const std::vector<std::string>& scenes() const { return m_scenes; }
     // A section of its own in the report (the built-in player's results under "autoplay").
     void setSection(const std::string& name, nlohmann::json value) { m_sections[name] = std::move(value); }
-    // Writes the report; false with error filled when the file cannot be written.
-    bool write(const std::string& path, World& world, Store& store, long frames, long logLines,
-               int exitCode, std::string& error) const;
+    // Writes the report to out (opened on path when the run started) and closes it; false with
+    // error filled when the writing failed.
+    bool write(std::FILE* out, const std::string& path, World& world, Store& store, long frames,
+               long logLines, int exitCode, std::string& error) const;
 
 private:
     std::vector<std::string> m_scenes;

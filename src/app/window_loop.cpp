@@ -25,6 +25,7 @@
 #include <cstring>
 #include <thread>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -86,10 +87,10 @@ bool prepareShotDir(const std::string& dir, std::string& error) {
 }
 
 // The end of a run decided by --frames / --seconds, as the headless loop decides it.
+// A window has no safety limit: a person plays until they quit.
 bool limitReached(GameSession& session, const Options& o, double dt) {
-    if (o.frames) return session.framesRun() >= *o.frames;
-    if (o.seconds) return session.world().clock().realTime() + dt * 0.5 >= *o.seconds;
-    return false;
+    double limit = o.seconds.value_or(std::numeric_limits<double>::infinity());
+    return runLengthReached(o, limit, session.framesRun(), session.world().clock().realTime(), dt);
 }
 
 // Draws the frames a headless run writes, offscreen, after the frame's steps (step 6: the
@@ -104,9 +105,8 @@ public:
         double dt = o.fixedDt.value_or(1.0 / 60.0);
         // The frame now ending is frame framesRun() + 1.
         bool last = world.quitRequested() ||
-                    (o.frames && m_session.framesRun() + 1 >= *o.frames) ||
-                    (!o.frames && world.clock().realTime() + dt * 0.5 >=
-                                      o.seconds.value_or(600.0));
+                    runLengthReached(o, headlessSafetyLimit(o, m_session.autoPlayer()),
+                                     m_session.framesRun() + 1, world.clock().realTime(), dt);
         if (!m_planner.due(world, last)) return;
         m_renderer.setOutput(m_target.drawFramebuffer(), m_target.width(), m_target.height());
         m_renderer.draw(world);
@@ -244,12 +244,20 @@ int runWindow(const Options& options, WindowRunStats* stats) {
     GameSession session;
     int code = 0;
     std::unique_ptr<InterfaceSystem> ui;
+    // Where the start goes, part by part: milliseconds since the process started at the end of
+    // each (printed with the run's summary).
+    struct StartParts {
+        double game = 0, sound = 0, window = 0, renderer = 0, step = 0, draw = 0, shown = 0;
+    } parts;
+    RenderStats firstDraw;
     if (!startDrawnSession(session, options, ui, code)) return code;
+    parts.game = msSinceStart();
     World& world = session.world();
     // The sound, unless the session already brought it.
     std::unique_ptr<SoundSystem> sound;
     if (!world.service<AudioOutput>()) sound = installSound(world);
     SoundSystem* soundSystem = dynamic_cast<SoundSystem*>(world.service<AudioOutput>());
+    parts.sound = msSinceStart();
 
     render::SurfaceOptions so;
     so.width = options.windowWidth;
@@ -259,12 +267,14 @@ int runWindow(const Options& options, WindowRunStats* stats) {
         std::fprintf(stderr, "twindays: %s (--headless runs without a window)\n", error.c_str());
         return 1;
     }
+    parts.window = msSinceStart();
     Renderer renderer;
     if (!renderer.init(error)) {
         std::fprintf(stderr, "twindays: %s\n", error.c_str());
         return 1;
     }
     renderer.attach(world);
+    parts.renderer = msSinceStart();
     SdlInput sdlInput;
 
     int windowW = 0, windowH = 0;
@@ -345,7 +355,15 @@ int runWindow(const Options& options, WindowRunStats* stats) {
         int w = 0, h = 0;
         surface->drawableSize(w, h);
         renderer.setOutput(0, w, h);
+        // The first frame's drawing is timed part by part (each part waited for).
+        if (firstFrameMs < 0) renderer.setTimingPasses(true);
         world.draw();
+        if (firstFrameMs < 0) {
+            glFinish();  // the first frame's drawing, apart from its showing
+            parts.draw = msSinceStart();
+            renderer.setTimingPasses(false);
+            firstDraw = renderer.stats();
+        }
         if (stepped && !options.screenshotDir.empty() && planner.due(world, lastFrame)) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
             render::readFramebuffer(w, h, pixels);
@@ -385,11 +403,13 @@ int runWindow(const Options& options, WindowRunStats* stats) {
         last = now;
         if (options.fixedDt) dt = *options.fixedDt;
         session.frame(dt);
+        if (firstFrameMs < 0) parts.step = msSinceStart();
         bool end = world.quitRequested() || limitReached(session, options, dt);
         drawAndShow(end, true);
         if (firstFrameMs < 0) {
             glFinish();  // the offscreen driver's swap does not wait for the picture
             firstFrameMs = msSinceStart();
+            parts.shown = firstFrameMs;
         }
         if (end) break;
         if (pace) {
@@ -430,8 +450,20 @@ int runWindow(const Options& options, WindowRunStats* stats) {
                                       options.screenshotDir)
                               .c_str());
     }
+    if (options.frames || options.seconds) {
+        std::printf("twindays: start to the first drawn frame, part by part (ms): game %.1f, "
+                    "sound %.1f, window %.1f, renderer %.1f, first frame's step %.1f, its drawing "
+                    "%.1f, its showing %.1f\n",
+                    parts.game, parts.sound - parts.game, parts.window - parts.sound,
+                    parts.renderer - parts.window, parts.step - parts.renderer,
+                    parts.draw - parts.step, parts.shown - parts.draw);
+        std::printf("twindays: the first frame's drawing (ms): interface layout and mesh sorting "
+                    "%.1f, shadow map %.1f, scene %.1f, interface %.1f\n",
+                    firstDraw.preparingMs, firstDraw.shadowMs, firstDraw.sceneMs,
+                    firstDraw.interfaceMs);
+    }
     renderer.detach(world);
-    session.finish();
+    if (!session.finish(result) && result == 0) result = 1;
     return result;
 }
 

@@ -17,6 +17,7 @@
 namespace td {
 
 TD_REGISTER_CLASS(GameplayScript, "GameplayScript") {
+    c.loadsScene(flow::kMainMenuScene);
     c.field("GameButtons", &GameplayScript::GameButtons);
     c.field("GameCompleteDialog", &GameplayScript::GameCompleteDialog);
     c.field("GameFailDialog", &GameplayScript::GameFailDialog);

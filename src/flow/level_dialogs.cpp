@@ -13,6 +13,7 @@
 namespace td {
 
 TD_REGISTER_CLASS(PauseMenuScript, "PauseMenuScript") {
+    c.loadsScene(flow::kMainMenuScene);
     c.field("PauseDialog", &PauseMenuScript::PauseDialog);
     c.operation("ShowPauseDailog", &PauseMenuScript::ShowPauseDailog);
     c.operation("HidePauseDialog", &PauseMenuScript::HidePauseDialog);
@@ -23,11 +24,14 @@ TD_REGISTER_CLASS(PauseMenuScript, "PauseMenuScript") {
 }
 
 TD_REGISTER_CLASS(GameCompleteScript, "GameCompleteScript") {
+    c.loadsScene(flow::kLevelScene);
+    c.loadsScene(flow::kMainMenuScene);
     c.operation("NextButtonClicked", &GameCompleteScript::NextButtonClicked);
     c.operation("HomeButtonClicked", &GameCompleteScript::HomeButtonClicked);
 }
 
 TD_REGISTER_CLASS(GameFailScript, "GameFailScript") {
+    c.loadsScene(flow::kMainMenuScene);
     c.operation("RestartButtonClicked", &GameFailScript::RestartButtonClicked);
     c.operation("HomeButtonClicked", &GameFailScript::HomeButtonClicked);
 }

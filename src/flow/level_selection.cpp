@@ -15,6 +15,8 @@
 namespace td {
 
 TD_REGISTER_CLASS(LevelSelectionScript, "LevelSelectionScript") {
+    c.loadsScene(flow::kLevelScene);
+    c.loadsScene(flow::kMainMenuScene);
     c.field("locks", &LevelSelectionScript::locks);
     c.field("Pleasewait", &LevelSelectionScript::Pleasewait);
     c.operation("LevelButtonClicked", &LevelSelectionScript::LevelButtonClicked);
@@ -25,6 +27,8 @@ TD_REGISTER_CLASS(LevelSelectionScript, "LevelSelectionScript") {
 }
 
 TD_REGISTER_CLASS(LevelSelectionScript11, "LevelSelectionScript11") {
+    c.loadsScene(flow::kVaskLevelScene);
+    c.loadsScene(flow::kMainMenuScene);
     c.field("LocksParent", &LevelSelectionScript11::LocksParent);
     c.field("locks", &LevelSelectionScript11::locks);
     c.operation("LevelButtonClicked", &LevelSelectionScript11::LevelButtonClicked);

@@ -13,6 +13,7 @@
 namespace td {
 
 TD_REGISTER_CLASS(levelManager, "levelManager") {
+    c.placesTemplate(flow::kOrrindaleTemplate);
     c.field("Levels", &levelManager::Levels);
     c.field("morning", &levelManager::morning);
     c.field("night", &levelManager::night);

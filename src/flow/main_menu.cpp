@@ -16,6 +16,8 @@
 namespace td {
 
 TD_REGISTER_CLASS(MainMenuScriptNew, "MainMenuScriptNew") {
+    c.placesTemplate(flow::kOrrindaleTemplate);
+    c.loadsScene(flow::kLevelSelectionScene);
     c.field("MainMenuButtons", &MainMenuScriptNew::MainMenuButtons);
     c.field("RateUsDialog", &MainMenuScriptNew::RateUsDialog);
     c.field("ExitDialog", &MainMenuScriptNew::ExitDialog);

@@ -77,8 +77,8 @@ void CheckPointScript::dispatch(SceneObject& zone) {
         if (!z || !z->hasTag(step.tag) || !object().hasTag(missions::kPlayerTag)) continue;
         m_step = step.tag;
         for (const StepAction& a : step.actions) {
-            // An action may destroy nothing, but a zone is only ever deactivated; still, read
-            // it through its handle.
+            // Steps only deactivate objects, but the zone is read through its handle so that
+            // an object destroyed meanwhile ends the step rather than being touched.
             SceneObject* current = zoneRef.get();
             if (!current) break;
             runAction(a, *current, step.tag);

@@ -157,7 +157,8 @@ private:
 // On a text label: at start-up takes the label's text, clears the label and types the text back
 // in one UTF-16 unit at a time, letterPause seconds of game time apart; when it is all shown it
 // activates tapButton. The n-th unit shows (n - 1) pauses after start-up and tapButton n pauses
-// after it, each on the first frame at or past its time.
+// after it, each on the first frame at or past its time; at most one unit a frame, so that below
+// one frame a pause the typing falls behind rather than skipping a unit.
 class TextTyper : public Behaviour {
 public:
     float letterPause = 0.02f;  // seconds

@@ -82,7 +82,7 @@ TEST(HeadlessRun, ReportNamesScenesFramesAndProgress) {
     EXPECT_NE(text.find("\"ShowRateDialog\": 2"), std::string::npos) << text;  // first opening
     EXPECT_EQ(run("--headless --frames 1 --save " + (dir / "s.sqlite").string() +
                   " --report /nonexistent-dir/r.json"),
-              1);  // the run went, but a report that cannot be written is a failure
+              2);  // a report that cannot be written is found before the run, like --log
     fs::remove_all(dir);
 }
 

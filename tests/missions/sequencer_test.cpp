@@ -4,6 +4,7 @@
 #include "mission_fixture.h"
 
 #include "platform/ui/ui_components.h"
+#include "platform/ui/ui_system.h"
 
 #include <algorithm>
 
@@ -206,6 +207,39 @@ TEST_F(Sequencer, DemoLevelOkPutsTheFirstEntryAtTheCameraPlaceAndStartsTheMother
     EXPECT_NEAR(first->euler().y, 45, 1e-2);
     m.step(30);
     EXPECT_GT(m.at("mother")->position().z, 0.3f);
+}
+
+TEST_F(Sequencer, TheBannersOkTakesAFingerAndTheBannerLeavesTheJoystickAndPauseFree) {
+    content.addTemplate("LevelUI", test::readContentFile("templates/LevelUI.json"));
+    content.addTemplate("MissionUI", test::readContentFile("templates/MissionUI.json"));
+    content.addScene("UI", R"({ "objects": [
+  { "template": "LevelUI", "name": "LevelUI", "overrides": { "Canvas/ObjectiveDialog": { "active": false } } },
+  { "name": "Level", "children": [
+    { "template": "MissionUI", "name": "MissionUI",
+      "overrides": { "Canvas/InstructionDialog": { "active": true },
+                     "Canvas/InstructionDialog/Panel/OkButton": { "Button": { "onClick": [
+        { "target": "Level/Mother", "class": "CheckPointScript", "operation": "okInstructionDialouge" } ] } } } },
+    { "name": "Mother", "tag": "Player", "components": [
+      { "class": "AnimationController", "parameters": ["carry", "trollyWalk"] },
+      { "class": "CheckPointScript", "InstructionDialouge": "Level/MissionUI/Canvas/InstructionDialog",
+        "instructionText": "Level/MissionUI/Canvas/InstructionDialog/Panel/InstructionText",
+        "FadeImage": "Level/MissionUI/Canvas/FadeImage" } ] },
+    { "name": "checkPointParent" } ] } ] })");
+    test::TestWorld tw(content.dir());
+    auto ui = installInterface(tw.world());
+    ASSERT_TRUE(tw.load("UI"));
+    tw.step();
+    // Shown for the game: the controls on, the fade over the whole screen.
+    tw.world().findPath("LevelUI")->find<GameplayScript>()->ShowGameButtons();
+    tw.world().findPath("Level/MissionUI/Canvas/FadeImage")->find<Image>()->enabled = true;
+    for (const char* name : {"Joystick", "PauseButton", "OkButton"}) {
+        SceneObject* o = tw.world().findByName(name);
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_EQ(ui->hitTest(o->find<UiRect>()->canvasCentre()).handler, o) << name;
+    }
+    EXPECT_TRUE(ui->click("OkButton"));
+    tw.step(2);
+    EXPECT_FALSE(tw.world().findPath("Level/MissionUI/Canvas/InstructionDialog")->activeSelf());
 }
 
 }  // namespace

@@ -137,6 +137,18 @@ TEST_F(Typer, TheLevelInterfacesObjectiveIsTypedInAndItsOkButtonShowsWhenItEnds)
               text);
 }
 
+TEST_F(Typer, BelowOneFrameAPauseItTypesOneUnitAFrameAndSkipsNone) {
+    open("abcdefgh", 0.02f);
+    std::vector<std::size_t> shownPerFrame;
+    for (int i = 0; i < 12; ++i) {
+        tw->step(1, 1.0 / 30);
+        shownPerFrame.push_back(shown().size());
+    }
+    const std::vector<std::size_t> expected = {1, 2, 3, 4, 5, 6, 7, 8, 8, 8, 8, 8};
+    EXPECT_EQ(shownPerFrame, expected);
+    EXPECT_TRUE(tapShown());
+}
+
 TEST(Utf16, RoundTripsTextAndKeepsALoneHalfOfAPair) {
     struct Case {
         std::string utf8;

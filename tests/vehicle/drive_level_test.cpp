@@ -121,6 +121,11 @@ TEST_F(DriveLevel, TheBusAtTheFinishCompletesTheLevelAndIsPaid) {
     ASSERT_NE(bus, nullptr);
     EXPECT_EQ(bus->name(), "Bus3");
     EXPECT_FALSE(world.findPath("Levels/Drive 1/Buses/Bus1")->activeSelf());
+    // The winners' stand by the finish shows a model of the same bus.
+    EXPECT_EQ(vehicleManager::playerCar.get(),
+              world.findPath("Levels/Drive 1/Finish/WinnersStand/Trophy3"));
+    EXPECT_TRUE(world.findPath("Levels/Drive 1/Finish/WinnersStand/Trophy3")->activeSelf());
+    EXPECT_FALSE(world.findPath("Levels/Drive 1/Finish/WinnersStand/Trophy1")->activeSelf());
     // The objective's text is typed in before its OK button shows.
     SceneObject* ok = nullptr;
     for (int i = 0; i < 5 * 60 && !(ok = world.findByName("OkButton")); ++i) session.frame(1.0 / 60);

@@ -68,19 +68,34 @@ bool LogFile::open(const std::string& path, std::string& error) {
     // A line at a time, so that the file can be followed while the game runs and keeps every
     // line up to a crash.
     std::setvbuf(m_file, nullptr, _IOLBF, 4096);
-    std::FILE* f = m_file;
-    m_sink = Log::addSink([f](double t, LogLevel, std::string_view line) {
+    m_path = path;
+    m_writeError = 0;
+    m_sink = Log::addSink([this](double t, LogLevel, std::string_view line) {
         std::string text = Log::formatFileLine(t, line);
-        std::fwrite(text.data(), 1, text.size(), f);
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size() || std::ferror(m_file))
+            if (!m_writeError) m_writeError = errno ? errno : EIO;
     });
     return true;
 }
 
-void LogFile::close() {
+bool LogFile::close(std::string& error) {
     if (m_sink >= 0) Log::removeSink(m_sink);
     m_sink = -1;
-    if (m_file) std::fclose(m_file);
+    if (!m_file) return true;
+    errno = 0;
+    if ((std::fflush(m_file) != 0 || std::ferror(m_file)) && !m_writeError)
+        m_writeError = errno ? errno : EIO;
+    if (std::fclose(m_file) != 0 && !m_writeError) m_writeError = errno ? errno : EIO;
     m_file = nullptr;
+    if (!m_writeError) return true;
+    error = fmt::format("cannot write {}: {}", m_path, std::strerror(m_writeError));
+    return false;
+}
+
+void LogFile::close() {
+    std::string ignored;
+    close(ignored);
 }
 
 }  // namespace td

@@ -65,11 +65,16 @@ public:
     LogFile& operator=(const LogFile&) = delete;
     // Opens (truncates) the file; false with the reason in error on failure.
     bool open(const std::string& path, std::string& error);
+    // Flushes and closes; false with the reason in error when a line could not be written
+    // (a full disk) at any time since the file was opened.
+    bool close(std::string& error);
     void close();
 
 private:
     std::FILE* m_file = nullptr;
+    std::string m_path;
     int m_sink = -1;
+    int m_writeError = 0;  // the errno of the first line that could not be written
 };
 
 }  // namespace td

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -23,28 +24,109 @@ namespace td {
 
 // --- Parsing ------------------------------------------------------------------------------
 
-std::optional<json> ContentLibrary::parse(const std::string& text, std::string& error) {
-    try {
-        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        std::size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
+namespace {
+
+// The DOM builder of the JSON library, remembering where and why a parse stopped: a syntax
+// error and a number too large for a double alike (the library throws the latter as a range
+// error that carries no position of its own).
+struct PlacedDomParser : nlohmann::detail::json_sax_dom_parser<json> {
+    explicit PlacedDomParser(json& into) : json_sax_dom_parser(into, false) {}
+    template <typename Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        failed = true;
+        // A syntax error is placed at the character that broke it, a number too large at
+        // the number's first digit (the library gives the place of its last).
+        if constexpr (std::is_same_v<Exception, nlohmann::detail::parse_error>)
+            at = position > 0 ? position - 1 : 0;
+        else
+            at = position >= token.size() ? position - token.size() : 0;
+        what = e.what();
+        return false;
+    }
+    bool failed = false;
+    std::size_t at = 0;  // where, in bytes from the start
+    std::string what;
+};
+
+// The deepest nesting of arrays and objects in text, counted outside strings. Checked before
+// parsing, so that no later step that walks a parsed value (copying it, printing it) can run
+// out of stack on content nested thousands deep.
+std::size_t nestingDepth(const std::string& text, std::size_t limit, std::size_t& at) {
+    std::size_t depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest) deepest = depth;
+            if (depth > limit) {
+                at = i;
+                return deepest;
             }
+        } else if (c == ']' || c == '}') {
+            if (depth > 0) --depth;
         }
-        std::string what = e.what();
-        // nlohmann's text: "[json.exception.parse_error.101] parse error at line 3, column 5:
-        // syntax error while parsing ..."; keep what follows the position.
-        std::size_t colon = what.find(": ", what.find("column"));
-        std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-        error = fmt::format("line {}, column {}: {}", line, column, detail);
+    }
+    return deepest;
+}
+
+std::pair<std::size_t, std::size_t> lineAndColumn(const std::string& text, std::size_t byte) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+}  // namespace
+
+std::optional<json> ContentLibrary::parse(const std::string& text, std::string& error) {
+    std::size_t at = 0;
+    if (nestingDepth(text, kMaxJsonNesting, at) > kMaxJsonNesting) {
+        auto [line, column] = lineAndColumn(text, at);
+        error = fmt::format("line {}, column {}: nested deeper than {} levels of arrays and objects",
+                            line, column, kMaxJsonNesting);
         return std::nullopt;
     }
+    json out;
+    PlacedDomParser sax(out);
+    bool ok = false;
+    try {
+        ok = json::sax_parse(text, &sax, json::input_format_t::json, /*strict=*/true,
+                             /*ignore_comments=*/true);
+    } catch (const json::exception& e) {
+        // Not expected with a non-throwing builder; kept a content error all the same.
+        sax.failed = true;
+        sax.what = e.what();
+    }
+    if (ok && !sax.failed && !sax.is_errored()) return out;
+    auto [line, column] = lineAndColumn(text, sax.at);
+    // The library's text: "[json.exception.parse_error.101] parse error at line 3, column 5:
+    // syntax error while parsing ..." or "[json.exception.out_of_range.406] number overflow
+    // parsing '1e400'"; keep what follows the position, or the bracketed code.
+    const std::string& what = sax.what;
+    std::string detail = what;
+    if (std::size_t col = what.find("column"); col != std::string::npos) {
+        if (std::size_t colon = what.find(": ", col); colon != std::string::npos)
+            detail = what.substr(colon + 2);
+    } else if (std::size_t close = what.find("] "); what.rfind('[', 0) == 0 && close != std::string::npos) {
+        detail = what.substr(close + 2);
+    }
+    error = fmt::format("line {}, column {}: {}", line, column, detail);
+    return std::nullopt;
 }
 
 namespace {
@@ -90,14 +172,17 @@ bool ContentLibrary::open(const std::string& dir, std::string& error) {
         return false;
     }
     m_settings = json::object();
+    m_settingsError.clear();
     std::string text;
     fs::path settingsPath = fs::path(dir) / "settings.json";
     if (readFile(settingsPath.string(), text)) {
         std::string err;
-        if (auto j = parse(text, err); j && j->is_object())
-            m_settings = *j;
-        else
-            Log::contentf("settings.json: {}", err.empty() ? "expected an object" : err);
+        if (auto j = parse(text, err); j && j->is_object()) {
+            m_settings = std::move(*j);
+        } else {
+            // Reported by whoever needs the settings: the start of a run, and validation.
+            m_settingsError = fmt::format("settings.json: {}", err.empty() ? "expected an object" : err);
+        }
     }
     return true;
 }
@@ -285,7 +370,9 @@ public:
                     error("\"objects\" must be an array");
                 } else {
                     for (std::size_t i = 0; i < objects.size(); ++i)
-                        if (SceneObject* o = buildObject(objects[i], nullptr, fmt::format("objects[{}]", i)))
+                        if (SceneObject* o = guarded([&] {
+                                return buildObject(objects[i], nullptr, fmt::format("objects[{}]", i));
+                            }))
                             scope.roots.push_back(o);
                 }
             }
@@ -319,7 +406,7 @@ public:
                     m_place = "top";
                     error(fmt::format("unknown key '{}'", k.key()));
                 }
-            root = buildObject((*doc)["object"], nullptr, "object");
+            root = guarded([&] { return buildObject((*doc)["object"], nullptr, "object"); });
             if (root) scope.roots.push_back(root);
         }
         resolve(scope);
@@ -358,6 +445,18 @@ private:
         std::vector<SceneObject*> roots;
         std::vector<PendingRef> refs;
     };
+
+    // Builds one root; a value of a type the builder did not expect, which the JSON library
+    // throws on, is a content error at the place being read rather than the end of the run.
+    template <typename Fn>
+    SceneObject* guarded(Fn&& build) {
+        try {
+            return build();
+        } catch (const json::exception& e) {
+            error(e.what());
+            return nullptr;
+        }
+    }
 
     void readSettings(const json& j, SceneSettings* settings) {
         SceneSettings scratch;
@@ -410,6 +509,17 @@ private:
             error("expected an object");
             return nullptr;
         }
+        if (m_objectDepth >= kMaxObjectDepth) {
+            error(fmt::format("objects nested deeper than {} levels: this one and those below it "
+                              "are left out",
+                              kMaxObjectDepth));
+            return nullptr;
+        }
+        struct Deeper {
+            int& depth;
+            explicit Deeper(int& d) : depth(d) { ++depth; }
+            ~Deeper() { --depth; }
+        } deeper(m_objectDepth);
         static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
                                       "scale", "components", "children", "template", "overrides"};
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -424,7 +534,10 @@ private:
                 return nullptr;
             }
             std::string name = j["template"].get<std::string>();
+            // The template's root takes this object's place: it counts its own depth.
+            --m_objectDepth;
             o = buildTemplate(name);
+            ++m_objectDepth;
             m_place = label;
             if (!o) {
                 error(fmt::format("unknown template '{}'", name));
@@ -481,8 +594,10 @@ private:
             if (!tag.empty()) o.setTag(tag);
         }
         if (const json* v = field("layer")) {
-            if (v->is_number_integer() && v->get<int>() >= 0 && v->get<int>() < 32) {
-                o.setLayer(v->get<int>());
+            int layer = -1;
+            if (v->is_number_integer() && FieldCodec<int>::readInt32(*v, layer) && layer >= 0 &&
+                layer < 32) {
+                o.setLayer(layer);
             } else if (v->is_string()) {
                 int layer = layerByName(v->get<std::string>());
                 if (layer < 0)
@@ -510,8 +625,11 @@ private:
         }
         if (const json* v = field("scale")) {
             Vec3 s = o.localScale();
-            if (v->is_number())
-                s = Vec3(v->get<float>());
+            float uniform = 1;
+            if (v->is_number() && FieldCodec<float>::readFloat(*v, uniform))
+                s = Vec3(uniform);
+            else if (v->is_number())
+                error("number past the range of a float");
             else
                 FieldCodec<Vec3>::read(*v, s, *this);
             o.setLocalScale(s);
@@ -671,7 +789,8 @@ private:
     std::vector<std::string>* m_errors;
     std::vector<Scope*> m_scopes;
     std::string m_place;
-    int m_depth = 0;
+    int m_depth = 0;        // templates being built inside one another
+    int m_objectDepth = 0;  // objects being built inside one another, templates included
 };
 
 bool ContentLibrary::buildScene(World& world, std::string_view scene,
@@ -716,6 +835,51 @@ void checkDrawnNames(World& world, const std::string& file, std::vector<std::str
     });
 }
 
+// A template placed by name from a class's code, found in one file's objects.
+struct TemplateUse {
+    std::string target;
+    std::string place;  // "PATH [Class]"
+};
+
+// The templates and scenes the classes of one file's objects use by name: each must exist; the
+// templates found are kept for the check of templates that lead back to themselves.
+void checkNamesUsed(const ContentLibrary& lib, World& world, const std::string& file,
+                    std::vector<std::string>& errors, std::vector<TemplateUse>& uses) {
+    world.visitAllBuilt([&](SceneObject& o) {
+        for (const auto& c : o.components()) {
+            const ClassInfo& cls = c->classInfo();
+            std::string place = fmt::format("{} [{}]", o.path(), cls.name);
+            for (const std::string& t : cls.placesTemplates) {
+                if (!lib.hasTemplate(t))
+                    errors.push_back(fmt::format("{}: {}: places the template '{}', which does not "
+                                                 "exist", file, place, t));
+                else
+                    uses.push_back({t, place});
+            }
+            for (const std::string& scene : cls.loadsScenes)
+                if (!lib.hasScene(scene))
+                    errors.push_back(fmt::format("{}: {}: loads the scene '{}', which does not exist",
+                                                 file, place, scene));
+        }
+    });
+}
+
+// Whether a copy of from, placing what its classes place, comes to place target.
+bool leadsTo(const std::map<std::string, std::vector<TemplateUse>>& uses, const std::string& from,
+             const std::string& target) {
+    std::vector<std::string> todo{from};
+    std::set<std::string> seen;
+    while (!todo.empty()) {
+        std::string t = std::move(todo.back());
+        todo.pop_back();
+        if (t == target) return true;
+        if (!seen.insert(t).second) continue;
+        if (auto it = uses.find(t); it != uses.end())
+            for (const TemplateUse& u : it->second) todo.push_back(u.target);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> ContentLibrary::validate() {
@@ -735,14 +899,26 @@ std::vector<std::string> ContentLibrary::validate() {
         SceneSettings settings;
         b.buildScene(*j, doc.path, roots, &settings);
         checkDrawnNames(scratch, doc.path, errors);
+        std::vector<TemplateUse> uses;
+        checkNamesUsed(*this, scratch, doc.path, errors, uses);
     }
+    std::map<std::string, std::vector<TemplateUse>> templateUses;
     for (auto& [name, doc] : m_templates) {
         World scratch;
         if (!document(doc, &errors)) continue;
         SceneBuilder b(*this, scratch, &errors);
         b.buildTemplate(name);
         checkDrawnNames(scratch, doc.path, errors);
+        checkNamesUsed(*this, scratch, doc.path, errors, templateUses[name]);
     }
+    // A copy whose creation steps place the template again would place it without end; the run
+    // refuses the second placement, and validation names the loop here.
+    for (const auto& [name, uses] : templateUses)
+        for (const TemplateUse& u : uses)
+            if (leadsTo(templateUses, u.target, name))
+                errors.push_back(fmt::format(
+                    "{}: {}: places the template '{}', which leads back to '{}' itself",
+                    m_templates[name].path, u.place, u.target, name));
     for (const auto& [name, m] : m_materials)
         if (!known(render::textureNames(), m->texture))
             errors.push_back(fmt::format("{}: material '{}'.texture: unknown texture '{}'",

@@ -22,6 +22,12 @@
 
 namespace td {
 
+// How deep content may nest: arrays and objects in one JSON file, and scene objects below a root
+// (a template placed under an object counts its own objects on top). Past either the file, or
+// the objects below that depth, are refused with a content error.
+inline constexpr std::size_t kMaxJsonNesting = 512;
+inline constexpr int kMaxObjectDepth = 100;
+
 class ContentLibrary : public SceneSource {
 public:
     // Indexes the folder; false with error when it is not a content folder.
@@ -40,6 +46,9 @@ public:
 
     // content/settings.json (an empty object when there is none).
     const nlohmann::json& settings() const { return m_settings; }
+    // Why content/settings.json could not be used ("settings.json: line 2, column 9: ..."),
+    // or empty; the run goes on with the default settings, validate() reports it.
+    const std::string& settingsError() const { return m_settingsError; }
 
     // Reads and builds every file, returning every error as "FILE: PLACE: message".
     std::vector<std::string> validate();
@@ -62,6 +71,7 @@ private:
     std::map<std::string, Document, std::less<>> m_templates;
     std::map<std::string, std::unique_ptr<Material>, std::less<>> m_materials;
     nlohmann::json m_settings = nlohmann::json::object();
+    std::string m_settingsError;
     std::map<std::string, std::string, std::less<>> m_materialFiles;  // name -> file
     std::vector<std::string> m_materialErrors;
     bool m_materialsLoaded = false;

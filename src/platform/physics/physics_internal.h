@@ -95,6 +95,7 @@ struct ColliderRec {
     std::unique_ptr<btDefaultMotionState> motion;
     std::unique_ptr<btCollisionObject> object;  // a kinematic btRigidBody when Moving
     bool inWorld = false;
+    bool pendingAdd = false;     // Static: waiting to join the broadphase with its batch
     bool memberEnabled = false;  // Member: enabled when the body's shape was built
     ShapeKey built;
     Pose pose;
@@ -220,6 +221,13 @@ struct PhysicsWorld::Impl {
     void addToWorld(physics_detail::ColliderRec& rec);
     void removeFromWorld(physics_detail::ColliderRec& rec);
     void placeStandalone(physics_detail::ColliderRec& rec, const physics_detail::Pose& pose);
+    // Static colliders join the broadphase in batches: those added since the last flush join
+    // before anything looks at the world (a step, a cast, a debug view), in a scattered order
+    // and with the broadphase's tree rebuilt once, so that loading a scene of n static
+    // colliders costs about n log n rather than n squared (one by one, in the order of the
+    // scene, the tree grows into a list).
+    void flushPending() const;
+    mutable std::vector<std::uint64_t> pendingStatics;  // serials, in the order added
 
     // --- bodies ---
     void buildBody(physics_detail::BodyRec& rec);

@@ -497,20 +497,49 @@ void PhysicsWorld::Impl::destroyStandalone(ColliderRec& rec) {
 }
 
 void PhysicsWorld::Impl::addToWorld(ColliderRec& rec) {
-    if (rec.inWorld || !rec.object) return;
+    if (rec.inWorld || rec.pendingAdd || !rec.object) return;
     if (rec.role == Role::Moving) {
         dynamics->addRigidBody(static_cast<btRigidBody*>(rec.object.get()),
                                rec.trigger ? kGroupMovingZone : kGroupMoving,
                                rec.trigger ? kMaskMovingZone : kMaskMoving);
+        rec.inWorld = true;
     } else {
-        dynamics->addCollisionObject(rec.object.get(),
-                                     rec.trigger ? kGroupStaticZone : kGroupStatic,
-                                     rec.trigger ? kMaskStaticZone : kMaskStatic);
+        rec.pendingAdd = true;
+        pendingStatics.push_back(rec.serial);
     }
-    rec.inWorld = true;
+}
+
+void PhysicsWorld::Impl::flushPending() const {
+    if (pendingStatics.empty()) return;
+    std::vector<std::uint64_t> batch;
+    batch.swap(pendingStatics);
+    // Scattered, but the same order in every run: sorted by a mix of the serial's bits.
+    auto mix = [](std::uint64_t x) {
+        x += 0x9e3779b97f4a7c15ull;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+        return x ^ (x >> 31);
+    };
+    std::sort(batch.begin(), batch.end(),
+              [&](std::uint64_t a, std::uint64_t b) { return mix(a) < mix(b); });
+    std::size_t added = 0;
+    for (std::uint64_t serial : batch) {
+        ColliderRec* rec = find(serial);
+        // Removed, switched off or rebuilt since it was queued: nothing to add.
+        if (!rec || !rec->pendingAdd) continue;
+        rec->pendingAdd = false;
+        if (!rec->object || rec->inWorld) continue;
+        dynamics->addCollisionObject(rec->object.get(),
+                                     rec->trigger ? kGroupStaticZone : kGroupStatic,
+                                     rec->trigger ? kMaskStaticZone : kMaskStatic);
+        rec->inWorld = true;
+        ++added;
+    }
+    if (added >= 64) static_cast<btDbvtBroadphase*>(broadphase.get())->m_sets[0].optimizeTopDown();
 }
 
 void PhysicsWorld::Impl::removeFromWorld(ColliderRec& rec) {
+    rec.pendingAdd = false;  // a queued serial is skipped by the flush
     if (!rec.inWorld) return;
     if (rec.role == Role::Moving)
         dynamics->removeRigidBody(static_cast<btRigidBody*>(rec.object.get()));
@@ -816,7 +845,7 @@ void PhysicsWorld::Impl::sync() {
             continue;
         }
         if (!c.enabled) {
-            if (rec.inWorld) {
+            if (rec.inWorld || rec.pendingAdd) {
                 removeFromWorld(rec);
                 dropPairs(rec.serial);
             }
@@ -843,6 +872,7 @@ void PhysicsWorld::Impl::sync() {
     }
     for (auto& v : vehicles)
         if (!v->vehicle) buildVehicle(*v);
+    flushPending();
 }
 
 void PhysicsWorld::Impl::stepMover(MoverRec& mr, float h) {
@@ -1153,6 +1183,7 @@ void PhysicsWorld::Impl::deliver(const std::vector<PairKey>& exits,
 
 bool PhysicsWorld::Impl::cast(const btVector3& from, const btVector3& to, RaycastHit& hit,
                               LayerMask mask) const {
+    flushPending();
     CastCallback cb(this, from, to, mask);
     dynamics->rayTest(from, to, cb);
     if (!cb.hasHit() || !cb.hitCollider) return false;
@@ -1253,6 +1284,7 @@ bool PhysicsWorld::lineCast(const World& world, const Vec3& from, const Vec3& to
 }
 
 void PhysicsWorld::collectDebugView(DebugView& view) const {
+    m_impl->flushPending();
     std::vector<Vec3> vertices;
     std::vector<int> indices;
     for (const auto& r : m_impl->colliders) {
@@ -1312,6 +1344,7 @@ void PhysicsWorld::collectDebugView(DebugView& view) const {
 
 PhysicsWorld::Stats PhysicsWorld::stats() const {
     Stats s;
+    m_impl->flushPending();
     for (const auto& c : m_impl->colliders)
         if (c->inWorld || (c->role == Role::Member && c->childIndex >= 0)) ++s.colliders;
     s.bodies = static_cast<int>(m_impl->bodies.size());

@@ -36,12 +36,19 @@ void FieldCodec<Binding>::read(const nlohmann::json& j, Binding& out, FieldConte
     out.operation = j["operation"].get<std::string>();
     if (j.contains("argument")) {
         const auto& a = j["argument"];
-        if (a.is_number_integer())
-            out.argument = static_cast<int>(a.get<std::int64_t>());
-        else if (a.is_number())
-            out.argument = a.get<float>();
-        else
+        float f = 0;
+        if (a.is_number_integer()) {
+            int v = 0;
+            if (!FieldCodec<int>::readInt32(a, v))
+                return ctx.error("a binding's argument is out of the 32-bit range");
+            out.argument = v;
+        } else if (a.is_number()) {
+            if (!FieldCodec<float>::readFloat(a, f))
+                return ctx.error("a binding's argument is past the range of a float");
+            out.argument = f;
+        } else {
             return ctx.error("a binding's argument is an int or a float");
+        }
     }
     const ClassInfo* cls = ClassRegistry::instance().find(out.className);
     if (!cls) return ctx.error(fmt::format("unknown class '{}' in a binding", out.className));

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cfloat>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -72,9 +73,19 @@ struct FieldCodec<int> {
         if (!j.is_number_integer())
             return ctx.error(std::string("expected an integer, got ") +
                              (j.is_number() ? "a fraction" : j.type_name()));
-        auto v = j.get<std::int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) return ctx.error("integer out of the 32-bit range");
-        out = static_cast<int>(v);
+        if (!readInt32(j, out)) return ctx.error("integer out of the 32-bit range");
+    }
+    // A JSON integer as a 32-bit one; false when it lies outside (an unsigned number past the
+    // signed 64-bit range included, which would otherwise read as a negative one).
+    static bool readInt32(const nlohmann::json& j, int& out) {
+        if (j.is_number_unsigned()) {
+            if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)) return false;
+        } else {
+            auto v = j.get<std::int64_t>();
+            if (v < INT32_MIN || v > INT32_MAX) return false;
+        }
+        out = static_cast<int>(j.get<std::int64_t>());
+        return true;
     }
 };
 
@@ -83,7 +94,15 @@ struct FieldCodec<float> {
     static std::string typeName() { return "float"; }
     static void read(const nlohmann::json& j, float& out, FieldContext& ctx) {
         if (!j.is_number()) return ctx.error(std::string("expected a number, got ") + j.type_name());
-        out = j.get<float>();
+        if (!readFloat(j, out)) return ctx.error("number past the range of a float");
+    }
+    // A JSON number as a float; false when it lies past the float range (it would become an
+    // infinity, which no position, size or time in the game can use).
+    static bool readFloat(const nlohmann::json& j, float& out) {
+        double d = j.get<double>();
+        if (!(d >= -static_cast<double>(FLT_MAX) && d <= static_cast<double>(FLT_MAX))) return false;
+        out = static_cast<float>(d);
+        return true;
     }
 };
 
@@ -104,7 +123,8 @@ struct VecCodec {
             return ctx.error("expected an array of " + std::to_string(N) + " numbers");
         for (int i = 0; i < N; ++i) {
             if (!j[i].is_number()) return ctx.error("expected numbers in the array");
-            out[i] = j[i].get<float>();
+            if (!FieldCodec<float>::readFloat(j[i], out[i]))
+                return ctx.error("number past the range of a float in the array");
         }
     }
 };

@@ -113,7 +113,10 @@ bool parseColour(const nlohmann::json& j, Colour& out, std::string& err) {
                 err = "expected numbers in the colour";
                 return false;
             }
-            v[i] = j[i].get<float>();
+            if (!FieldCodec<float>::readFloat(j[i], v[i])) {
+                err = "number past the range of a float in the colour";
+                return false;
+            }
         }
         out = {v[0], v[1], v[2], v[3]};
         return true;

@@ -47,6 +47,10 @@ struct ClassInfo {
     std::function<std::unique_ptr<Component>()> make;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    // Templates the class places and scenes it loads by name, so that validation can tell a
+    // name that does not exist, and a template whose copy would place itself again.
+    std::vector<std::string> placesTemplates;
+    std::vector<std::string> loadsScenes;
 
     const FieldInfo* findField(std::string_view field) const;
     const OperationInfo* findOperation(std::string_view op) const;
@@ -123,6 +127,17 @@ public:
             std::move(name), ArgKind::Pointer, [fn](Component& c, const OpArg& a) {
                 (static_cast<T&>(c).*fn)(std::get<PointerData>(a));
             }});
+        return *this;
+    }
+
+    // Declares a template the class places by name (World::instantiate).
+    ClassBuilder& placesTemplate(std::string_view name) {
+        m_info.placesTemplates.emplace_back(name);
+        return *this;
+    }
+    // Declares a scene the class loads by name (World::requestLoad).
+    ClassBuilder& loadsScene(std::string_view name) {
+        m_info.loadsScenes.emplace_back(name);
         return *this;
     }
 

@@ -74,7 +74,20 @@ SceneObject* SceneObject::findPath(std::string_view path) const {
 }
 
 std::string SceneObject::path() const {
-    return m_parent ? m_parent->path() + "/" + m_name : m_name;
+    // A loop rather than a recursion: the names are gathered upwards, then joined once.
+    std::vector<const std::string*> names;
+    std::size_t length = 0;
+    for (const SceneObject* o = this; o; o = o->m_parent) {
+        names.push_back(&o->m_name);
+        length += o->m_name.size() + 1;
+    }
+    std::string out;
+    out.reserve(length);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (it != names.rbegin()) out += '/';
+        out += **it;
+    }
+    return out;
 }
 
 bool SceneObject::isDescendantOf(const SceneObject* other) const {

@@ -211,12 +211,25 @@ SceneObject* World::instantiate(std::string_view templateName, SceneObject* pare
         Log::contentf("no content to copy the template '{}' from", templateName);
         return nullptr;
     }
+    // A creation step that places the template it belongs to would place it again inside each
+    // copy, without end: a copy is refused while the same template is still being placed.
+    if (std::find(m_placing.begin(), m_placing.end(), templateName) != m_placing.end()) {
+        std::string chain;
+        for (const std::string& t : m_placing) chain += "'" + t + "' > ";
+        Log::contentf("the template '{}' is placed from inside its own placement ({}'{}'): not "
+                      "placed again",
+                      templateName, chain, templateName);
+        return nullptr;
+    }
+    m_placing.emplace_back(templateName);
     SceneObject* root = m_source->buildTemplate(*this, templateName);
     if (!root) {
+        m_placing.pop_back();
         Log::contentf("unknown template '{}'", templateName);
         return nullptr;
     }
     place({root}, parent);
+    m_placing.pop_back();
     return root;
 }
 

@@ -105,7 +105,8 @@ public:
     void setSceneSource(SceneSource* source) { m_source = source; }
     SceneSource* sceneSource() const { return m_source; }
     // A copy of the named template, placed (under parent when given) with its creation steps
-    // run during the copy; nullptr, logged as a content error, when the template is unknown.
+    // run during the copy; nullptr, logged as a content error, when the template is unknown or
+    // when it is already being placed (a creation step of its copy placing it again).
     SceneObject* instantiate(std::string_view templateName, SceneObject* parent = nullptr);
     // Loads a scene at the end of this frame (the last request of a frame wins).
     void requestLoad(std::string_view scene);
@@ -226,6 +227,7 @@ private:
     std::vector<WorldSystem*> m_systems;
     std::unordered_map<std::type_index, void*> m_services;
     SceneSource* m_source = nullptr;
+    std::vector<std::string> m_placing;  // templates being placed, outermost first
     Store* m_store = nullptr;
     std::unique_ptr<Store> m_memoryStore;
     std::unique_ptr<Input> m_input;

@@ -85,7 +85,19 @@ int runPrefsCommand(const std::string& storePath, const std::vector<std::string>
         return 2;
     }
 
-    // Bad input is refused before the store is touched.
+    // Bad input is refused before the store is touched. A key is one line of text with no
+    // tab: `prefs list` prints KEY<TAB>VALUE a line, which such a key would break.
+    if (action == "get" || action == "set") {
+        const std::string& key = args[1];
+        const char* why = key.empty()                                ? "is empty"
+                          : key.find('\t') != std::string::npos     ? "holds a tab"
+                          : key.find_first_of("\n\r") != std::string::npos ? "holds a line break"
+                                                                     : nullptr;
+        if (why) {
+            err << "prefs " << action << ": the key " << why << "\n";
+            return 2;
+        }
+    }
     std::optional<StoreValue> value;
     if (action == "set") {
         std::string error;
@@ -98,8 +110,16 @@ int runPrefsCommand(const std::string& storePath, const std::vector<std::string>
 
     Store store;
     StoreOpenResult opened = store.open(storePath);
+    if (opened.foreign) {
+        err << "prefs: " << storePath << " is not a twindays save; it is left as it was\n";
+        return 1;
+    }
     if (!opened.message.empty()) err << "prefs: " << opened.message << "\n";
     if (!opened.ok) return 1;
+    if (opened.kept && (action == "set" || action == "reset")) {
+        err << "prefs " << action << ": nothing was changed\n";
+        return 1;
+    }
 
     int code = 0;
     if (action == "list") {

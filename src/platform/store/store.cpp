@@ -43,12 +43,69 @@ bool isDamageCode(int rc) {
     return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
 }
 
-// Codes for a file that exists but cannot be opened or read. Busy and locked are not among them:
-// another process using the file is no reason to move it.
-bool isUnreadableCode(int rc) {
+// Codes of a lock that another process holds: the frame's commit does not wait for it.
+bool isBusyCode(int rc) {
     rc &= 0xff;
-    return rc == SQLITE_CANTOPEN || rc == SQLITE_IOERR || rc == SQLITE_PERM ||
-           rc == SQLITE_AUTH || rc == SQLITE_READONLY;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
+// Runs a statement that returns at most one text row (the pragmas).
+int queryOne(sqlite3* db, const char* sql, std::string* text) {
+    sqlite3_stmt* stmt = nullptr;
+    int code = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (code != SQLITE_OK) return code;
+    code = sqlite3_step(stmt);
+    if (code == SQLITE_ROW) {
+        if (text) {
+            const unsigned char* t = sqlite3_column_text(stmt, 0);
+            *text = t ? reinterpret_cast<const char*>(t) : "";
+        }
+        code = SQLITE_OK;
+    } else if (code == SQLITE_DONE) {
+        code = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return code;
+}
+
+// Whether the database is a twindays save: no table at all (a new file), or the one table
+// "prefs" with the columns key and value. Fills what with the first thing that is not ours.
+int checkOurs(sqlite3* db, std::string& what, bool* hasPrefsTable = nullptr) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master WHERE type IN "
+                                    "('table', 'view', 'trigger') ORDER BY name",
+                                -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    bool hasPrefs = false;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::string type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        const unsigned char* n = sqlite3_column_text(stmt, 1);
+        std::string name = n ? reinterpret_cast<const char*>(n) : "";
+        if (type == "table" && name == "prefs")
+            hasPrefs = true;
+        else if (what.empty())
+            what = fmt::format("it holds the {} '{}'", type, name);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return rc;
+    if (hasPrefsTable) *hasPrefsTable = hasPrefs;
+    if (!what.empty() || !hasPrefs) return SQLITE_OK;
+    rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", -1,
+                            &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    std::vector<std::string> columns;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const unsigned char* c = sqlite3_column_text(stmt, 0);
+        columns.emplace_back(c ? reinterpret_cast<const char*>(c) : "");
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return rc;
+    if (columns != std::vector<std::string>{"key", "value"}) {
+        std::string list;
+        for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + c;
+        what = fmt::format("its table 'prefs' has the columns ({}), not (key, value)", list);
+    }
+    return SQLITE_OK;
 }
 
 bool sameValue(const StoreValue& a, const StoreValue& b) {
@@ -155,6 +212,38 @@ StoreOpenResult Store::open(const std::string& path) {
         return result;
     }
     if (attempt == Attempt::Failed || isMemoryPath(path)) return fail(error);
+    if (attempt == Attempt::Foreign) {
+        result.ok = true;
+        result.kept = true;
+        result.foreign = true;
+        m_kept = true;
+        result.message = fmt::format(
+            "{} is not a twindays save ({}); it is left as it was, play goes on from empty "
+            "progress in memory, and nothing of this run will be saved",
+            path, error);
+        Log::warn(result.message);
+        return result;
+    }
+    if (attempt == Attempt::Kept) {
+        // A healthy file that cannot be written: read what it holds and leave it alone.
+        bool damaged = false;
+        std::string readError;
+        bool read = readOnlyLoad(path, damaged, readError);
+        if (!damaged) {
+            result.ok = true;
+            result.kept = true;
+            m_kept = true;
+            result.message = fmt::format(
+                "the saved progress at {} cannot be written ({}); play goes on in memory from {}, "
+                "nothing of this run will be saved, and the file is left as it is",
+                path, error,
+                read ? fmt::format("the {} values it holds", m_values.size())
+                     : fmt::format("empty progress, as it cannot be read either ({})", readError));
+            Log::warn(result.message);
+            return result;
+        }
+        error = readError;
+    }
 
     // Damaged or unreadable: keep it next to itself and go on from a fresh store.
     const std::string reason = error;
@@ -192,14 +281,24 @@ Store::Attempt Store::openFile(const std::string& path, std::string& error) {
 
     int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
+    // Only what SQLite calls damage is damage. A file that was there and fails for another
+    // reason (no room for its -shm file, read-only, not ours to read, locked) is healthy as far
+    // as anyone knows: it is kept, and only a new file that cannot be made is a failure.
     auto failWith = [&](int code, std::string text) {
         error = std::move(text);
         closeDb();
         if (isDamageCode(code)) return Attempt::Damaged;
-        if (existed && isUnreadableCode(code)) return Attempt::Damaged;
+        if (existed) return Attempt::Kept;
         return Attempt::Failed;
     };
-    auto failRc = [&](int code) { return failWith(code, errorText(m_db, code)); };
+    // SQLite's text, with the system's reason where it has one ("unable to open database
+    // file: Permission denied").
+    auto failRc = [&](int code) {
+        std::string text = errorText(m_db, code);
+        if (int sys = m_db ? sqlite3_system_errno(m_db) : 0; sys != 0)
+            text += fmt::format(": {}", std::strerror(sys));
+        return failWith(code, std::move(text));
+    };
     if (rc != SQLITE_OK) return failRc(rc);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     // Until the file has passed its checks, closing must not checkpoint: that would copy the
@@ -207,46 +306,42 @@ Store::Attempt Store::openFile(const std::string& path, std::string& error) {
     // was found.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-    // Runs a statement that returns at most one text row (the pragmas).
-    auto query = [&](const char* sql, std::string* text) {
-        sqlite3_stmt* stmt = nullptr;
-        int code = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
-        if (code != SQLITE_OK) return code;
-        code = sqlite3_step(stmt);
-        if (code == SQLITE_ROW) {
-            if (text) {
-                const unsigned char* t = sqlite3_column_text(stmt, 0);
-                *text = t ? reinterpret_cast<const char*>(t) : "";
-            }
-            code = SQLITE_OK;
-        } else if (code == SQLITE_DONE) {
-            code = SQLITE_OK;
+    if (existed) {
+        // Another program's database is left exactly as it is: checked before anything is
+        // switched or created in it.
+        std::string notOurs;
+        rc = checkOurs(m_db, notOurs);
+        if (rc != SQLITE_OK) return failRc(rc);
+        if (!notOurs.empty()) {
+            error = notOurs;
+            closeDb();
+            return Attempt::Foreign;
         }
-        sqlite3_finalize(stmt);
-        return code;
-    };
+        if (sqlite3_db_readonly(m_db, "main") == 1)
+            return failWith(SQLITE_READONLY, "the file is read-only");
+    }
 
     if (!memory) {
         std::string mode;
-        rc = query("PRAGMA journal_mode=WAL", &mode);
+        rc = queryOne(m_db, "PRAGMA journal_mode=WAL", &mode);
         if (rc != SQLITE_OK) return failRc(rc);
         if (mode != "wal")
             return failWith(SQLITE_ERROR,
                             fmt::format("cannot switch the journal to WAL (it stays {})", mode));
-        rc = query("PRAGMA synchronous=NORMAL", nullptr);
+        rc = queryOne(m_db, "PRAGMA synchronous=NORMAL", nullptr);
         if (rc != SQLITE_OK) return failRc(rc);
     }
 
     std::string check;
-    rc = query("PRAGMA quick_check", &check);
+    rc = queryOne(m_db, "PRAGMA quick_check", &check);
     if (rc != SQLITE_OK) return failRc(rc);
     if (check != "ok")
         return failWith(SQLITE_CORRUPT, fmt::format("the quick check failed: {}", check));
 
-    rc = query(
-        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL "
-        "CHECK (typeof(value) IN ('integer', 'real'))) WITHOUT ROWID",
-        nullptr);
+    rc = queryOne(m_db,
+                  "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL "
+                  "CHECK (typeof(value) IN ('integer', 'real'))) WITHOUT ROWID",
+                  nullptr);
     if (rc != SQLITE_OK) return failRc(rc);
 
     struct Prepared {
@@ -270,7 +365,58 @@ Store::Attempt Store::openFile(const std::string& path, std::string& error) {
     rc = loadAll(error);
     if (rc != SQLITE_OK) return failWith(rc, error);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // From here on a frame's commit never waits for another process's lock.
+    sqlite3_busy_timeout(m_db, 0);
     return Attempt::Ok;
+}
+
+bool Store::readOnlyLoad(const std::string& path, bool& damaged, std::string& error) {
+    damaged = false;
+    // Read-only first (it sees a WAL's last commits); then as an unchanging file, which needs
+    // neither locks nor a -shm file (a full disk) but sees only what was checkpointed.
+    const std::string uri = "file:" + path;
+    for (const char* how : {"", "?immutable=1"}) {
+        closeDb();
+        std::string name = uri;
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (name[i] == '?' || name[i] == '#' || name[i] == '%') {
+                name.replace(i, 1, fmt::format("%{:02X}", static_cast<unsigned char>(name[i])));
+                i += 2;
+            }
+        name += how;
+        int rc = sqlite3_open_v2(name.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                 nullptr);
+        std::string notOurs;
+        bool hasPrefs = false;
+        if (rc == SQLITE_OK) {
+            sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            rc = checkOurs(m_db, notOurs, &hasPrefs);
+        }
+        if (rc == SQLITE_OK && notOurs.empty()) {
+            std::string check;
+            rc = queryOne(m_db, "PRAGMA quick_check", &check);
+            if (rc == SQLITE_OK && check != "ok") {
+                damaged = true;
+                error = fmt::format("the quick check failed: {}", check);
+                closeDb();
+                return false;
+            }
+        }
+        if (rc == SQLITE_OK && notOurs.empty() && hasPrefs) rc = loadAll(error);
+        if (rc == SQLITE_OK) {
+            closeDb();
+            return true;
+        }
+        error = errorText(m_db, rc);
+        if (isDamageCode(rc)) {
+            damaged = true;
+            closeDb();
+            return false;
+        }
+    }
+    closeDb();
+    m_values.clear();
+    return false;
 }
 
 int Store::loadAll(std::string& error) {
@@ -331,12 +477,19 @@ void Store::closeDb() {
 
 void Store::close() {
     if (m_db) {
+        // The last commit waits a little for a lock another process holds, and says what it
+        // could not save.
+        sqlite3_busy_timeout(m_db, kCloseWaitMs);
         syncToDisk();
+        if (!m_dirty.empty())
+            Log::warnf("{} changes of this run could not be saved to {}", m_dirty.size(), m_path);
         closeDb();
     }
     m_values.clear();
     m_dirty.clear();
     m_commitFailing = false;
+    m_syncOwed = false;
+    m_kept = false;
 }
 
 std::int32_t Store::getInt(std::string_view key, std::int32_t fallback) const {
@@ -392,10 +545,13 @@ std::vector<std::pair<std::string, StoreValue>> Store::entries() const {
     return {m_values.begin(), m_values.end()};
 }
 
-bool Store::writeDirty(std::string& error) {
+bool Store::writeDirty(std::string& error, int& code) {
     auto stepOnce = [&](sqlite3_stmt* stmt) {
         int rc = sqlite3_step(stmt);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) error = errorText(m_db, rc);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            error = errorText(m_db, rc);
+            code = rc;
+        }
         sqlite3_reset(stmt);
         return rc == SQLITE_DONE || rc == SQLITE_ROW;
     };
@@ -430,22 +586,33 @@ bool Store::commitFrame() {
         return true;
     }
     std::string error;
-    if (!writeDirty(error)) {
-        if (!m_commitFailing)
-            Log::warnf("cannot save progress to {}: {}; will retry at the next frame", m_path,
-                       error);
+    int code = SQLITE_OK;
+    if (!writeDirty(error, code)) {
+        if (!m_commitFailing) {
+            if (isBusyCode(code))
+                Log::warnf("the saved progress at {} is in use by another program ({}); changes "
+                           "are kept in memory and saved once it is free",
+                           m_path, error);
+            else
+                Log::warnf("cannot save progress to {}: {}; will retry at the next frame", m_path,
+                           error);
+        }
         m_commitFailing = true;
+        m_syncOwed = true;
         return false;
     }
-    if (m_commitFailing) Log::info(fmt::format("saving progress to {} works again", m_path));
-    m_commitFailing = false;
     m_dirty.clear();
+    if (m_commitFailing) {
+        Log::info(fmt::format("saving progress to {} works again", m_path));
+        m_commitFailing = false;
+        // What was held back reaches the disk itself now, not only the WAL.
+        if (m_syncOwed && checkpoint()) m_syncOwed = false;
+    }
     return true;
 }
 
-bool Store::syncToDisk() {
-    bool ok = commitFrame();
-    if (!m_db || isMemoryPath(m_path)) return ok;
+bool Store::checkpoint() {
+    if (!m_db || isMemoryPath(m_path)) return true;
     int logFrames = 0, checkpointed = 0;
     int rc = sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_FULL, &logFrames,
                                        &checkpointed);
@@ -454,6 +621,16 @@ bool Store::syncToDisk() {
                    errorText(m_db, rc));
         return false;
     }
+    return true;
+}
+
+bool Store::syncToDisk() {
+    bool ok = commitFrame();
+    if (!m_db || isMemoryPath(m_path)) return ok;
+    // While another program holds the lock the sync waits for the next one.
+    if (!ok && m_commitFailing) return false;
+    if (!checkpoint()) return false;
+    m_syncOwed = false;
     return ok;
 }
 

@@ -8,9 +8,15 @@
 //   and never leaves a damaged file.
 // - syncToDisk() (at scene loads, when the app goes to the background, at quit) commits and
 //   checkpoints the WAL with a full sync, so that a power loss costs at most the frames since.
-// - A file that cannot be opened or is damaged is moved aside next to itself with a time stamp
-//   ("PATH.damaged-YYYYMMDD-HHMMSS"), reported, and a fresh store is used; progress is never
-//   silently deleted.
+// - A damaged file (SQLite says it is not a database or is corrupt, or its quick check fails)
+//   is moved aside next to itself with a time stamp ("PATH.damaged-YYYYMMDD-HHMMSS"),
+//   reported, and a fresh store is used; progress is never silently deleted.
+// - A healthy file that cannot be written (a full disk, a read-only file, one the user may not
+//   read, another program's database) is not damage: it is reported with its cause, play goes
+//   on in memory from the values that can be read, and the file stays as it is, untouched.
+// - A frame's commit never waits for a lock another process holds: the changes stay in memory
+//   and are tried again at the next commit (one warning; a full sync once it succeeds). Only the
+//   last commit, at close, waits a little for the lock.
 // - A value written equal to what the key already holds is not written again.
 #pragma once
 
@@ -35,6 +41,9 @@ struct StoreOpenResult {
     bool ok = false;            // false only when no store could be had at all
     bool movedAside = false;    // the old file was damaged and moved aside
     std::string movedTo;        // where it went
+    bool kept = false;          // the file is left as it is and nothing will be saved to it;
+                                // reads give what could be read from it
+    bool foreign = false;       // the file is not a twindays save (another program's database)
     std::string message;        // what happened; empty when all was well. open() has already
                                 // written it to the log as a warning.
 };
@@ -78,16 +87,25 @@ public:
     bool syncToDisk();
     // Number of keys written but not yet committed.
     std::size_t pendingCount() const { return m_dirty.size(); }
+    // The file was healthy but cannot be written: values live in memory only (see open()).
+    bool keptInMemory() const { return m_kept; }
+    // How long the last commit, at close, waits for a lock another process holds.
+    static constexpr int kCloseWaitMs = 1000;
 
     // Where a damaged file at path is moved: "PATH.damaged-YYYYMMDD-HHMMSS" for the local time
     // `when`, with "-1", "-2", ... added while that name (or its -wal or -shm file) is taken.
     static std::string damagedPathFor(const std::string& path, std::time_t when);
 
 private:
-    enum class Attempt { Ok, Damaged, Failed };
+    enum class Attempt { Ok, Damaged, Kept, Foreign, Failed };
     Attempt openFile(const std::string& path, std::string& error);
+    // Reads the values of a file that cannot be opened for writing; false when not even that
+    // works (the values then stay empty). Sets damaged when what it read shows damage.
+    bool readOnlyLoad(const std::string& path, bool& damaged, std::string& error);
     int loadAll(std::string& error);
-    bool writeDirty(std::string& error);
+    bool writeDirty(std::string& error, int& code);
+    // Checkpoints the WAL into the file with a full sync.
+    bool checkpoint();
     void closeDb();
     void set(std::string_view key, StoreValue value);
 
@@ -98,6 +116,8 @@ private:
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_deleteAll = nullptr;
     bool m_commitFailing = false;  // the last commit failed (logged once, not every frame)
+    bool m_syncOwed = false;       // a commit was held back: sync to the disk once one succeeds
+    bool m_kept = false;           // see keptInMemory()
     std::string m_path;
     std::map<std::string, StoreValue, std::less<>> m_values;
     std::map<std::string, StoreValue, std::less<>> m_dirty;

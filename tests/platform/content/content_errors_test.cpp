@@ -64,6 +64,16 @@ const Case kCases[] = {
     {"syntax", "{\"objects\": [\n  {\"name\": \"A\",}\n]}", "scenes/S.json: line 2, column 16:"},
     {"unknown material", R"({"settings": {"sky": "Mars"}, "objects": []})",
      "scenes/S.json: settings.sky: unknown material 'Mars'"},
+    {"layer past the last, which wrapped to 0", R"({"objects": [{"name": "A", "layer": 4294967296}]})",
+     "scenes/S.json: A.layer: a layer is a number 0 to 31 or a layer name"},
+    {"float past its range", R"({"objects": [{"name": "A", "components": [{"class": "Target", "speed": 1e39}]}]})",
+     "A [Target].speed: number past the range of a float"},
+    {"position past the float range", R"({"objects": [{"name": "A", "position": [0, -3.5e38, 0]}]})",
+     "A.position: number past the range of a float in the array"},
+    {"unsigned integer that read as -1", R"({"objects": [{"name": "A", "components": [{"class": "Target", "count": 18446744073709551615}]}]})",
+     "A [Target].count: integer out of the 32-bit range"},
+    {"number too large for a double", R"({"objects": [{"name": "A", "components": [{"class": "Target", "speed": 1e400}]}]})",
+     "scenes/S.json: line 1, column 72: number overflow parsing '1e400'"},
 };
 
 TEST(ContentErrors, EachErrorNamesFileAndPlace) {

@@ -147,3 +147,53 @@ TEST_F(Casts, AMeshColliderWithABadIndexIsAContentErrorAndIsLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Static colliders join the broadphase in a batch, when the world is next looked at: one made
+// at run time is hit by the very next cast, and one switched off or destroyed before that is
+// not, whatever else waits in the batch with it.
+TEST_F(Casts, StaticCollidersAddedInABatchAreSeenByTheNextCastAndNoOneElse) {
+    load(kWalls);
+    World& world = tw->world();
+    // Two hundred pillars off the line's way, so that the batch is a real one.
+    for (int i = 0; i < 200; ++i) {
+        SceneObject& p = world.createObject("Pillar" + std::to_string(i));
+        p.setLocalPosition(Vec3(20.0f + static_cast<float>(i % 20), 1, static_cast<float>(i / 20)));
+        p.add<BoxCollider>();
+    }
+    SceneObject& gate = world.createObject("Gate");
+    gate.setLocalPosition(Vec3(0, 1, 3));
+    gate.add<BoxCollider>()->size = Vec3(4, 4, 0.5f);
+    SceneObject& off = world.createObject("Off");
+    off.setLocalPosition(Vec3(0, 1, 2.5f));
+    off.add<BoxCollider>()->setEnabled(false);
+    SceneObject& gone = world.createObject("Gone");
+    gone.setLocalPosition(Vec3(0, 1, 1));
+    gone.add<BoxCollider>();
+    gone.find<BoxCollider>()->setEnabled(false);
+    gone.find<BoxCollider>()->setEnabled(true);
+    world.destroy(gone);
+    step();  // the destroy is carried out at the end of the frame
+
+    RaycastHit hit;
+    ASSERT_TRUE(physics->lineCast({0, 1, 0}, {0, 1, 20}, hit));
+    EXPECT_EQ(hit.object, &gate) << hit.object->name();
+    EXPECT_NEAR(hit.distance, 2.75f, 1e-3f);
+    // Made and cast at once, before any step.
+    SceneObject& late = world.createObject("Late");
+    late.setLocalPosition(Vec3(0, 1, 0.8f));
+    late.add<BoxCollider>();
+    ASSERT_TRUE(physics->lineCast({0, 1, 0}, {0, 1, 20}, hit));
+    EXPECT_EQ(hit.object, &late) << hit.object->name();
+    EXPECT_NEAR(hit.distance, 0.3f, 1e-3f);
+    // Switched on again, the one left out joins.
+    late.find<BoxCollider>()->setEnabled(false);
+    gate.find<BoxCollider>()->setEnabled(false);
+    off.find<BoxCollider>()->setEnabled(true);
+    ASSERT_TRUE(physics->lineCast({0, 1, 0}, {0, 1, 20}, hit));
+    EXPECT_EQ(hit.object, &off) << hit.object->name();
+    EXPECT_EQ(physics->stats().colliders, 3 + 200 + 1);  // Zone, Near, Far, pillars, Off
+}
+
+}  // namespace

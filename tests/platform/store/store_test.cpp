@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -388,6 +389,54 @@ TEST(Store, AFolderAtThePathIsNotMovedAside) {
     EXPECT_FALSE(r.movedAside);
     EXPECT_NE(r.message.find(path), std::string::npos) << r.message;
     EXPECT_EQ(readBytes(path + "/inside"), "kept");
+}
+
+// Another program holds the save's write lock (here a second connection, on a thread, that
+// lets go after half a second). A frame's commit must not wait for it: it returns at once,
+// while the lock is still held, keeping the change in memory with one warning; once the lock is
+// free the next commit saves everything held back.
+TEST(Store, AFrameCommitNeverWaitsForALockHeldElsewhere) {
+    ScratchDir dir;
+    const std::string path = dir.file("progress.db");
+    Store store;
+    ASSERT_TRUE(store.open(path).ok);
+    store.setInt("UserCash", 1);
+    ASSERT_TRUE(store.commitFrame());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::atomic<bool> released{false};
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        released = true;
+    });
+
+    WarnCapture warnings;
+    store.setInt("UserCash", 2);
+    const bool committed = store.commitFrame();
+    const bool stillHeld = !released.load();
+    EXPECT_FALSE(committed) << "the commit waited for the lock";
+    EXPECT_TRUE(stillHeld) << "the commit returned only once the lock was let go";
+    EXPECT_EQ(store.pendingCount(), 1u);
+    EXPECT_EQ(store.getInt("UserCash"), 2);
+    for (int frame = 0; frame < 5 && !released; ++frame) {
+        store.setInt("frame", frame);
+        store.commitFrame();
+    }
+    holder.join();
+    sqlite3_close(other);
+
+    EXPECT_TRUE(store.commitFrame());
+    EXPECT_EQ(store.pendingCount(), 0u);
+    ASSERT_EQ(warnings.lines.size(), 1u);
+    EXPECT_NE(warnings.lines[0].find("is in use by another program"), std::string::npos)
+        << warnings.lines[0];
+    store.close();
+    Store reopened;
+    ASSERT_TRUE(reopened.open(path).ok);
+    EXPECT_EQ(reopened.getInt("UserCash"), 2);
 }
 
 // A child process writes "a" and "b" (both = frame number) every frame and is killed at some

@@ -897,11 +897,16 @@ bool leadsTo(const std::map<std::string, std::vector<TemplateUse>>& uses, const 
 std::vector<std::string> ContentLibrary::validate(std::string_view only) {
     auto skipped = [&](const std::string& name) { return !only.empty() && name != only; };
     std::vector<std::string> errors;
-    // Validation reads every file afresh and reports into the list only.
-    for (auto& [name, doc] : m_scenes) doc.read = false, doc.json.reset();
-    for (auto& [name, doc] : m_templates) doc.read = false, doc.json.reset();
-    m_materialsLoaded = false;
-    m_materials.clear();
+    // Validation reads every file afresh (with only given: that scene and template, and the
+    // materials once) and reports into the list only.
+    for (auto& [name, doc] : m_scenes)
+        if (!skipped(name)) doc.read = false, doc.json.reset();
+    for (auto& [name, doc] : m_templates)
+        if (!skipped(name)) doc.read = false, doc.json.reset();
+    if (only.empty()) {
+        m_materialsLoaded = false;
+        m_materials.clear();
+    }
     loadMaterials(&errors);
     for (auto& [name, doc] : m_scenes) {
         if (skipped(name)) continue;

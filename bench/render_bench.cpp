@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -225,20 +226,43 @@ int buildLevel(World& world, BenchMaterials& mats, Material& sky) {
     return meshes;
 }
 
+// Where the frames go: presented in a window (a display is there) or drawn offscreen into a
+// framebuffer of their own.
 struct Gl {
     std::unique_ptr<render::DrawingSurface> surface;
     Renderer renderer;
     render::RenderTarget target;
+    bool presenting = false;
     bool ok = false;
     std::string error;
+
+    void output() {
+        if (presenting) renderer.setOutput(0, kWidth, kHeight);
+        else renderer.setOutput(target.drawFramebuffer(), kWidth, kHeight);
+    }
+    // The frame's end: shown (swapped) in a window, and waited for either way.
+    void finish() {
+        if (presenting) surface->swap();
+        glFinish();
+    }
 };
 
-// Steps and draws one frame, and waits for the drawing to finish.
+// Steps and draws one frame, presents it where there is a window, and waits for the drawing.
 void drawnFrame(World& world, Gl& gl) {
     world.frame(1.0 / 60);
-    gl.renderer.setOutput(gl.target.drawFramebuffer(), kWidth, kHeight);
+    gl.output();
     world.draw();
-    glFinish();
+    gl.finish();
+}
+
+// The bare yardstick of presenting: a clear of the window and a swap, nothing else.
+void clearAndSwap(Gl& gl) {
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.presenting ? 0 : gl.target.drawFramebuffer());
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0.3f, 0.5f, 0.8f, 1);
+    glClearDepthf(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.finish();
 }
 
 // Runs the executable with args; reads its output for the first-drawn-frame figure it prints
@@ -351,26 +375,74 @@ private:
     std::string m_name;
 };
 
-// Five fresh processes to the first drawn frame of the main menu (the median is reported), and
-// one that plays Level1 for 180 frames for the peak memory in a window.
+// The parts of the start a window run prints ("game 41.0, sound 2.1, ..."), in order.
+std::vector<double> startParts(const std::string& out) {
+    std::vector<double> parts;
+    auto read = [&](const char* head, std::initializer_list<const char*> names) {
+        auto at = out.find(head);
+        std::string line = at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+        for (const char* name : names) {
+            auto p = line.find(name);
+            parts.push_back(p == std::string::npos ? -1 : std::atof(line.c_str() + p + std::strlen(name)));
+        }
+    };
+    read("part by part (ms): ", {"game ", "sound ", "window ", "renderer ", "step ", "drawing ", "showing "});
+    read("first frame's drawing (ms): ", {"sorting ", "shadow map ", "scene ", "interface "});
+    return parts;
+}
+
+// Fresh processes to the first drawn frame of the main menu and of Level1, in turns (five
+// of each; medians), with where the start goes part by part; and one run that plays Level1 for
+// 180 frames for the peak memory in a window.
 void measureWindowStart(const std::string& where, const std::string& save, bench::BenchReport& report) {
-    std::vector<double> firsts, walls;
+    const char* scenes[2] = {"MainMenu", "Level1"};
+    std::vector<double> firsts[2], walls[2];
+    std::vector<std::vector<double>> parts[2];
     for (int i = 0; i < 5; ++i) {
-        double wall = 0, first = 0, peak = 0;
-        if (!runWindowChild({"--scene", "MainMenu", "--frames", "1", "--save", save}, wall, first, peak))
-            break;
-        firsts.push_back(first);
-        walls.push_back(wall);
+        for (int k = 0; k < 2; ++k) {
+            double wall = 0, first = 0, peak = 0;
+            std::string out;
+            if (!runWindowChild({"--scene", scenes[k], "--frames", "1", "--save", save}, wall, first,
+                                peak, &out))
+                continue;
+            firsts[k].push_back(first);
+            walls[k].push_back(wall);
+            parts[k].push_back(startParts(out));
+        }
     }
-    if (firsts.empty()) {
+    if (firsts[0].empty()) {
         report.add({fmt::format("window start failed ({}: no GL?)", where), 0, "", ""});
         return;
     }
-    std::sort(firsts.begin(), firsts.end());
-    std::sort(walls.begin(), walls.end());
-    report.add({fmt::format("start to first drawn frame of MainMenu, {} (median of 5)", where),
-                firsts[firsts.size() / 2], "ms", "< 150 ms"});
-    report.add({"  the same run, process start to exit", walls[walls.size() / 2], "ms", ""});
+    auto median = [](std::vector<double> v) {
+        if (v.empty()) return -1.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    constexpr int kParts = 11;
+    const char* partNames[kParts] = {"the game (content, save, scene load)", "the sound",
+                                     "the window and its context", "the renderer (programs, fonts)",
+                                     "the first frame's step", "the first frame's drawing",
+                                     "the first frame's showing",
+                                     "  in the drawing: interface layout and mesh sorting",
+                                     "  in the drawing: the shadow map",
+                                     "  in the drawing: the scene (first use of its programs, meshes and textures)",
+                                     "  in the drawing: the interface"};
+    double menu = median(firsts[0]);
+    for (int k = 0; k < 2; ++k) {
+        if (firsts[k].empty()) continue;
+        report.add({fmt::format("start to first drawn frame of {}, {} (median of 5)", scenes[k], where),
+                    median(firsts[k]), "ms", k == 0 ? "< 150 ms" : "< 1.5x the menu"});
+        if (k == 0) report.add({"  the same run, process start to exit", median(walls[k]), "ms", ""});
+        for (int part = 0; part < kParts; ++part) {
+            std::vector<double> v;
+            for (const auto& p : parts[k])
+                if (p.size() == kParts) v.push_back(p[part]);
+            report.add({fmt::format("  of which {}", partNames[part]), median(v), "ms", ""});
+        }
+    }
+    if (!firsts[1].empty())
+        report.add({"  Level1's start over the menu's", median(firsts[1]) / menu, "x", "< 1.5"});
     double wall = 0, first = 0, peak = 0;
     if (runWindowChild({"--scene", "Level1", "--frames", "180", "--save", save}, wall, first, peak) &&
         peak > 0)
@@ -445,20 +517,46 @@ TD_BENCH("window pacing") {
 }
 
 TD_BENCH("render") {
-    // Two rasteriser threads, before the first GL context of the process.
-    setenv("LP_NUM_THREADS", "2", 1);
+    // The rasteriser's threads: LP_NUM_THREADS as the environment sets it, else two; before
+    // the first GL context of the process.
+    const char* lpEnv = std::getenv("LP_NUM_THREADS");
+    const std::string lp = lpEnv && *lpEnv ? lpEnv : "2";
+    setenv("LP_NUM_THREADS", lp.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Presented in a window when there is a display (the environment's, else a virtual one of
+    // our own), drawn offscreen otherwise.
+    const char* displayEnv = std::getenv("DISPLAY");
+    const std::string display = displayEnv ? displayEnv : "";
+    VirtualDisplay virtualDisplay;
+    std::string where;
+    if (!display.empty()) {
+        where = fmt::format("presented in a window on the display {}", display);
+    } else if (virtualDisplay.start()) {
+        setenv("DISPLAY", virtualDisplay.name().c_str(), 1);
+        where = "presented in a window on Xvfb";
+    }
     Gl gl;
     auto t0 = std::chrono::steady_clock::now();
     render::SurfaceOptions so;
-    so.offscreen = true;
     so.width = kWidth;
     so.height = kHeight;
+    so.resizable = false;
+    so.vsync = false;  // the figures are of drawing, not of waiting for a display
+    so.offscreen = where.empty();
     gl.surface = render::DrawingSurface::open(so, gl.error);
+    if (!gl.surface && !so.offscreen) {
+        so.offscreen = true;
+        where.clear();
+        gl.surface = render::DrawingSurface::open(so, gl.error);
+    }
+    if (where.empty()) where = "drawn offscreen (no display)";
+    gl.presenting = !so.offscreen;
     if (!gl.surface || !gl.renderer.init(gl.error) ||
         !gl.target.create(kWidth, kHeight, 0, gl.error)) {
         report.add({"render: no GL (" + gl.error + ")", 0, "", ""});
         return;
     }
+    report.add({fmt::format("drawing: {}, LP_NUM_THREADS={}", where, lp), 0, "", ""});
     const std::string glName = gl.surface->rendererName();
     {
         World world;
@@ -521,14 +619,48 @@ TD_BENCH("render") {
                 "speed now)",
                 yardstick(), "ms", ""});
 
+    // An empty frame (a scene with nothing in it: the clear colour, no interface) against a
+    // bare clear and swap of the same window, in turns, five medians of each.
+    auto clearSwapMs = [&gl] {
+        for (int i = 0; i < 5; ++i) clearAndSwap(gl);
+        return bench::medianSeconds([&] { clearAndSwap(gl); }, 30, 3) * 1e3;
+    };
+    {
+        World empty;
+        Store store;
+        store.open(":memory:");
+        empty.setStore(&store);
+        gl.renderer.attach(empty);
+        std::vector<double> bare, frame, ratio;
+        for (int round = 0; round < 5; ++round) {
+            bare.push_back(clearSwapMs());
+            for (int i = 0; i < 5; ++i) drawnFrame(empty, gl);
+            frame.push_back(bench::medianSeconds([&] { drawnFrame(empty, gl); }, 30, 3) * 1e3);
+            ratio.push_back(frame.back() / bare.back());
+        }
+        gl.renderer.detach(empty);
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        report.add({"yardstick: a bare clear and swap of the 1280x720 window", median(bare), "ms", ""});
+        report.add({"empty frame (nothing in the scene), stepped, drawn and shown", median(frame), "ms", ""});
+        report.add({"  the empty frame in clear-and-swap yardsticks (median of 5 turns)", median(ratio),
+                    "x", "<= 1.1"});
+    }
+
     // The real scenes, when the content has them.
     ContentLibrary content;
     std::string err;
     if (content.open(findContentDir("", ""), err)) {
         for (const char* scene : {"MainMenu", "Level1"}) {
             if (!content.hasScene(scene)) continue;
-            if (std::string(scene) == "Level1")
-                report.add({"  the yardstick again, just before the level's figures", yardstick(), "ms", ""});
+            double plainBefore = 0, bareBefore = 0;
+            if (std::string(scene) == "Level1") {
+                plainBefore = yardstick();
+                bareBefore = clearSwapMs();
+                report.add({"  the yardstick again, just before the level's figures", plainBefore, "ms", ""});
+            }
             // The game as it runs: a session with its physics, navigation and behaviours.
             const std::string save =
                 (std::filesystem::temp_directory_path() / "twindays-bench-render.sqlite").string();
@@ -553,9 +685,9 @@ TD_BENCH("render") {
             gl.renderer.attach(world);
             auto drawnFrame = [&](World&, Gl& g) {
                 session.frame(1.0 / 60);
-                g.renderer.setOutput(g.target.drawFramebuffer(), kWidth, kHeight);
+                g.output();
                 world.draw();
-                glFinish();
+                g.finish();
             };
             for (int i = 0; i < 20; ++i) drawnFrame(world, gl);
             // In play: the level's objective card taken away, as the player does first, once
@@ -577,7 +709,7 @@ TD_BENCH("render") {
                                                         "shadow map",
                                                         st.unshadowedInstances)
                                           : std::string()),
-                        ms, "ms", level ? "< 8 ms" : ""});
+                        ms, "ms", ""});
             reportPasses([&] { drawnFrame(world, gl); }, gl, report);
             if (level) {
                 // The mother walking in a circle: what casts shadows moves, so the shadow map
@@ -588,6 +720,12 @@ TD_BENCH("render") {
                                         "map drawn: {})",
                                         gl.renderer.stats().shadowMapDrawn ? "yes" : "no"),
                             walking, "ms", "< 8 ms"});
+                // The level's figure against the yardsticks taken just before and after it.
+                double plainAfter = yardstick(), bareAfter = clearSwapMs();
+                report.add({"  the walking frame in lit-plane yardsticks (before, after: the mean)",
+                            walking / ((plainBefore + plainAfter) / 2), "x", "<= 3"});
+                report.add({"  the walking frame in clear-and-swap yardsticks",
+                            walking / ((bareBefore + bareAfter) / 2), "x", ""});
                 reportPasses(walk, gl, report);
             }
             gl.renderer.detach(world);
@@ -595,28 +733,25 @@ TD_BENCH("render") {
             std::filesystem::remove(save);
             if (level) report.add({"  ... and just after them", yardstick(), "ms", ""});
         }
-        // Start to the first drawn frame of the main menu, in a window of a fresh process: as
-        // this process finds the display (none: SDL's offscreen driver), and in a real X
-        // window on a virtual display when Xvfb is there.
+        // Start to the first drawn frame, in a window of a fresh process: with no display
+        // (SDL's offscreen driver), and in the window this bench presents in.
         if (content.hasScene("MainMenu")) {
             const std::string save =
                 (std::filesystem::temp_directory_path() / "twindays-bench-window.sqlite").string();
-            // Without a sound card SDL would probe ALSA first; the dummy driver stands in.
-            setenv("SDL_AUDIODRIVER", "dummy", 0);
-            const char* display = std::getenv("DISPLAY");
-            measureWindowStart(display && *display ? fmt::format("the display {}", display)
-                                                   : std::string("no display, SDL's offscreen driver"),
-                               save, report);
-            if (VirtualDisplay x; x.start()) {
-                const std::string before = display ? display : "";
-                setenv("DISPLAY", x.name().c_str(), 1);
-                measureWindowStart("an X window on Xvfb", save, report);
-                if (before.empty()) unsetenv("DISPLAY");
-                else setenv("DISPLAY", before.c_str(), 1);
+            {
+                Store s;
+                s.open(save);
+                s.setInt("CurrentLevel", 1);
             }
+            const std::string shown = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+            unsetenv("DISPLAY");
+            measureWindowStart("no display, SDL's offscreen driver", save, report);
+            if (!shown.empty()) setenv("DISPLAY", shown.c_str(), 1);
+            if (gl.presenting) measureWindowStart(where, save, report);
             std::filesystem::remove(save);
         }
     }
+    if (display.empty()) unsetenv("DISPLAY");  // our virtual display goes with this bench
 }
 
 }  // namespace td

@@ -150,7 +150,7 @@ def parking_level(drive_interface, buses, bus_start_y):
                    for b in buses]
     ui_root = drive_interface(PARKING)
     park_ui = ui("ParkUI", [{"class": "Canvas", "sortOrder": -1}], [
-        ui("ParkingImage", [at((0.5, 0.5), (0, 140), (300, 300)),
+        ui("ParkingImage", [at((0, 1), (240, -330), (260, 260)),
                             image("#43a047", "circle", fillMethod="radial", fillAmount=0)], [
             ui("Ring", [full(), image("#ffffffc0", "ring")]),
             ui("Label", [full(), label("P", 150)]),
@@ -168,6 +168,11 @@ def parking_level(drive_interface, buses, bus_start_y):
         obj("BusControls", [{"class": "BusControls"},
                             {"class": "SteeringWheel", "UI_Element": f"{root}/DriveUI/Controls/Wheel",
                              "InputController": f"{root}/BusControls"}]),
+        # Higher and further back than the drive course's camera, so that the bay shows over a
+        # double decker's roof.
+        obj("ParkCamera", [{"class": "Camera", "fieldOfView": 60, "farClip": 300, "depth": 1},
+                           {"class": "ChaseCamera", "distance": 13, "height": 8.5, "lookHeight": 0,
+                            "smoothTime": 0.3}], position=[0, 9, -14]),
         ui_root,
         park_ui,
     ], active=False)
@@ -182,7 +187,7 @@ def enemy(name, tag, position, yaw, shirt, trousers, extra=(), cap=None, gun=Tru
     e["layer"] = "Enemy"
     e["position"] = list(position)
     e["rotation"] = [0, yaw, 0]
-    comps = [{"class": "BoxCollider", "size": [0.9, 1.9, 0.7], "center": [0, 0.95, 0]},
+    comps = [{"class": "BoxCollider", "size": [1.1, 1.9, 0.8], "center": [0, 0.95, 0]},
              {"class": "AnimationController", "parameters": ["die"]},
              person_poses("die")]
     if waypoints:
@@ -234,29 +239,7 @@ def shooting_level():
     # The shooter: the body turns about the up axis, the pivot up and down, carrying both
     # cameras; the gun's ray starts at the first-person camera whichever view is shown.
     shooter = obj("Shooter", None, [
-        obj("Pivot", None, [
-            obj("FPSCamera", [{"class": "Camera", "fieldOfView": 60, "nearClip": 0.05, "farClip": 200, "depth": 1,
-                               "enabled": False}], [
-                obj("DummyGun", None, [
-                    box("Slide", (0, 0, 0.1), (0.09, 0.11, 0.42), "#37474f"),
-                    box("Grip", (0, -0.12, -0.05), (0.08, 0.2, 0.1), "#212121", rotation=[15, 0, 0]),
-                    box("Sight", (0, 0.07, 0.28), (0.02, 0.03, 0.03), "#ff5252")],
-                    position=[0.22, -0.2, 0.45]),
-            ]),
-            obj("TPSCamera", [{"class": "Camera", "fieldOfView": 60, "farClip": 200, "depth": 1}],
-                position=[0.75, 0.35, -2.6], rotation=[4, -4, 0]),
-            obj("Muzzle", None, [shape("Flash", "sphere", (0, 0, 0), (0.28, 0.28, 0.45), "#ffd54f", unlit=True,
-                                       castShadows=False),
-                                 shape("Core", "sphere", (0, 0, 0.05), 0.14, "#ffffff", unlit=True,
-                                       castShadows=False)],
-                position=[0.22, -0.16, 0.95], active=False),
-            obj("Gun", [{"class": "AudioSource", "clip": "gunshot", "volume": 0.7},
-                        {"class": "playerGunScript", "fpsCam": f"{root}/Shooter/Pivot/FPSCamera",
-                         "muzzleFlash": f"{root}/Shooter/Pivot/Muzzle",
-                         "impactEffect": "ImpactSpark", "impactEffect1": "ImpactBlood"},
-                        {"class": "aimScript", "dummyGun": f"{root}/Shooter/Pivot/FPSCamera/DummyGun"}]),
-        ], position=[0, 1.6, 0]),
-        dict(person("PlayerModel", "#1e88e5", "#283593", hair="#4e342e", gun=True), position=[0, 0, 0]),
+        # First, so that its frame step hands the fire control to the gun in the same frame.
         obj("View", [{"class": "ShooterViewScript", "body": f"{root}/Shooter",
                       "pitchPivot": f"{root}/Shooter/Pivot",
                       "firstPersonCamera": f"{root}/Shooter/Pivot/FPSCamera",
@@ -265,6 +248,31 @@ def shooting_level():
                       "firstPersonButton": f"{root}/ShootUI/Controls/FirstPersonButton",
                       "thirdPersonButton": f"{root}/ShootUI/Controls/ThirdPersonButton",
                       "gun": f"{root}/Shooter/Pivot/Gun", "keyTurnSpeed": 60}]),
+        obj("Pivot", None, [
+            obj("FPSCamera", [{"class": "Camera", "fieldOfView": 60, "nearClip": 0.05, "farClip": 200, "depth": 1,
+                               "enabled": False}], [
+                obj("DummyGun", None, [
+                    box("Slide", (0, 0, 0.08), (0.05, 0.06, 0.24), "#37474f"),
+                    box("Barrel", (0, 0.005, 0.21), (0.025, 0.025, 0.04), "#212121"),
+                    box("Grip", (0, -0.07, -0.02), (0.045, 0.11, 0.06), "#212121", rotation=[15, 0, 0]),
+                    box("Sight", (0, 0.035, 0.17), (0.01, 0.015, 0.015), "#ff5252"),
+                    shape("Hand", "sphere", (0, -0.08, -0.03), (0.09, 0.1, 0.11), "#f1c27d")],
+                    position=[0.16, -0.14, 0.42]),
+            ]),
+            obj("TPSCamera", [{"class": "Camera", "fieldOfView": 60, "farClip": 200, "depth": 1}],
+                position=[0.9, 0.55, -3.6], rotation=[5, -3, 0]),
+            obj("Muzzle", None, [shape("Flash", "sphere", (0, 0, 0.02), (0.07, 0.07, 0.12), "#ffb300", unlit=True,
+                                       castShadows=False),
+                                 shape("Core", "sphere", (0, 0, 0), 0.035, "#fffde7", unlit=True,
+                                       castShadows=False)],
+                position=[0.16, -0.134, 0.68], active=False),
+            obj("Gun", [{"class": "AudioSource", "clip": "gunshot", "volume": 0.7},
+                        {"class": "playerGunScript", "fpsCam": f"{root}/Shooter/Pivot/FPSCamera",
+                         "muzzleFlash": f"{root}/Shooter/Pivot/Muzzle",
+                         "impactEffect": "ImpactSpark", "impactEffect1": "ImpactBlood"},
+                        {"class": "aimScript", "dummyGun": f"{root}/Shooter/Pivot/FPSCamera/DummyGun"}]),
+        ], position=[0, 1.6, 0]),
+        dict(person("PlayerModel", "#1e88e5", "#283593", hair="#4e342e", gun=True), position=[0, 0, 0]),
     ], position=[0, 0, 2])
     view = f"{root}/Shooter/View"
     gun = f"{root}/Shooter/Pivot/Gun"
@@ -275,7 +283,7 @@ def shooting_level():
               [ui("Ring", [full(), image("#ffffffa0", "ring")]), ui("Label", [full(), label("FIRE", 60)])])
 
     def view_button(name, text, show, cam_op, active):
-        return ui(name, [at((1, 0), (-560, 130), (250, 110)), image("#37474fd0", "rounded", True),
+        return ui(name, [at((1, 0), (-230, 480), (300, 100)), image("#37474fd0", "rounded", True),
                          {"class": "Button", "onClick": [binding(view, "ShooterViewScript", show),
                                                          binding(gun, "aimScript", cam_op)],
                           "pressedColour": [0.85, 0.85, 0.85, 1]}],
@@ -284,7 +292,7 @@ def shooting_level():
     crosshair = ui("Crosshair", [at((0.5, 0.5), (0, 0), (70, 70))], [
         ui("Ring", [full(), image("#ffffffd0", "ring")]),
         ui("Dot", [at((0.5, 0.5), (0, 0), (10, 10)), image("#ff5252", "circle")])])
-    hint = ui("Hint", [at((0.5, 0), (0, 60), (1000, 50)),
+    hint = ui("Hint", [at((0.5, 0), (0, 45), (1000, 50)),
                        label("Drag to aim  -  hold FIRE, Space or the left mouse button", 30, "#ffffffc0", bold=False)])
     shoot_ui = canvas("ShootUI", [crosshair, hint, fire,
                                   view_button("FirstPersonButton", "1ST PERSON", "ShowFirstPerson", "changeCamToFPS", True),
@@ -316,17 +324,18 @@ def hammer(name, z, phase, root):
             obj("Head", [{"class": "BoxCollider", "size": [1.0, 1.0, 1.0]},
                          {"class": "RigidBody", "isKinematic": True, "useGravity": False},
                          {"class": "HammerHitScript", "failedCamera": f"{path}/CrashCam", "mainCam": f"{root}/RunCamera",
-                          "explosion": f"{path}/Pivot/Head/Explosion"}], [
+                          "explosion": f"{path}/Explosion"}], [
                 box("Block", (0, 0, 0), (1.0, 1.0, 1.0), "#424242"),
                 box("Band", (0, 0, 0), (1.04, 0.2, 1.04), "#ffd600"),
-                obj("Explosion", None, [
-                    shape(f"Burst{i}", "sphere", (math.cos(i * 1.05) * 0.9, 0.2 + 0.3 * (i % 3), math.sin(i * 1.05) * 0.9),
-                          0.9 + 0.2 * (i % 2), ["#ff6f00", "#ffca28", "#ff3d00"][i % 3], unlit=True, castShadows=False)
-                    for i in range(6)], active=False),
             ], position=[0, -5.6, 0], scale=[1.4, 1.4, 1.4]),
         ], position=[0, 7.2, 0]),
+        # Where the hammer strikes a runner, over the middle of the lane.
+        obj("Explosion", None, [
+            shape(f"Burst{i}", "sphere", (math.cos(i * 1.05) * 0.9, 0.2 + 0.3 * (i % 3), math.sin(i * 1.05) * 0.9),
+                  0.9 + 0.2 * (i % 2), ["#ff6f00", "#ffca28", "#ff3d00"][i % 3], unlit=True, castShadows=False)
+            for i in range(6)], position=[0, 0.4, 0], active=False),
         obj("CrashCam", [{"class": "Camera", "fieldOfView": 55, "depth": 3, "enabled": False}],
-            position=[7.5, 3.2, -6.5], rotation=[14, -48, 0]),
+            position=[4.5, 3.0, -7.0], rotation=[9, -33, 0]),
     ], position=[0, 0, z])
 
 
@@ -407,7 +416,8 @@ def chase_level():
         obj("Depot", None, lane + cams + [stop]),
         hazards,
         runner,
-        obj("Police", None, police + [dog]),
+        obj("Police", None, police + [dog], active=False),
+        obj("Start", [{"class": "LevelStartScript", "activate": [f"{root}/Police"]}]),
         run_camera,
         obj("GPSound", [{"class": "AudioSource", "clip": "engine", "loop": True, "playOnStart": True, "volume": 0.4}]),
         obj("HitSound", [{"class": "AudioSource", "clip": "hammerHit"}]),

@@ -14,7 +14,7 @@ from scene_kit import (at, binding, button, dialog, full, image, label, mesh, ob
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..")
 SCRIPT = "GarageManager"
-BAY_X = 1024.0  # the buses stand 13.5 units in front of the camera spots
+BAY_X = 1021.5  # the buses stand 16 units in front of the camera spots
 PRICES = [2000, 8000, 15000]
 
 
@@ -36,8 +36,8 @@ def showroom():
                          shadows=False))
         bays.append(mesh(f"PlatformRim{n + 1}", "cylinder", [BAY_X, 0.03, z], [8.9, 0.06, 8.9],
                          accents[n], unlit=True, shadows=False))
-        bays.append(mesh(f"Banner{n + 1}", "box", [1014.3, 4.4, z], [0.1, 0.5, 6.5], accents[n], unlit=True))
-        bays.append(mesh(f"Lamp{n + 1}", "box", [1014.3, 5.0, z], [0.1, 0.2, 7.5], "#fff7e0", unlit=True))
+        bays.append(mesh(f"Banner{n + 1}", "box", [1011.3, 4.4, z], [0.1, 0.5, 6.5], accents[n], unlit=True))
+        bays.append(mesh(f"Lamp{n + 1}", "box", [1011.3, 5.0, z], [0.1, 0.2, 7.5], "#fff7e0", unlit=True))
     buses = []
     for n, spec in enumerate(BUSES):
         model = display_bus(spec, n == 0)
@@ -47,14 +47,14 @@ def showroom():
     hall = [
         mesh("Floor", "plane", [1030, 0, 1006.5], [60, 1, 70], material="Garage Floor", shadows=False,
              layer="Ground"),
-        mesh("BackWall", "box", [1014, 4, 1006.5], [0.4, 8, 70], material="Garage Wall", shadows=False,
+        mesh("BackWall", "box", [1011, 4, 1006.5], [0.4, 8, 70], material="Garage Wall", shadows=False,
              layer="Walls"),
-        mesh("WallBase", "box", [1014.25, 0.4, 1006.5], [0.2, 0.8, 70], "#2a2e38", shadows=False),
+        mesh("WallBase", "box", [1011.25, 0.4, 1006.5], [0.2, 0.8, 70], "#2a2e38", shadows=False),
         mesh("EndWallNear", "box", [1030, 4, 972], [34, 8, 0.4], material="Garage Wall", shadows=False),
         mesh("EndWallFar", "box", [1030, 4, 1041], [34, 8, 0.4], material="Garage Wall", shadows=False),
     ]
     cam = obj("Cam", [{"class": "Camera", "fieldOfView": 48, "nearClip": 0.3, "farClip": 120}],
-              tag="MainCamera", position=[1037.545, 3.4, 993], rotation=[11, -90, 0])
+              tag="MainCamera", position=[1037.545, 3.4, 993], rotation=[9, -90, 0])
     return obj("Showroom", None, hall + bays + buses + [cam], position=[-1030, 0, -1006.5])
 
 
@@ -73,11 +73,11 @@ def canvas():
             ui("Coin", [at((0, 0.5), (60, 0), (76, 76)), image("#ffc107", "coin")]),
             ui("CashText", [rect((0, 0), (1, 1), (40, 0), (-110, 0)), label(" 0", 60, "#ffffff")]),
         ]),
-        ui("locked", [at((0.5, 0.5), (0, 330), (520, 130)), image("#000000a0", "rounded")], [
+        ui("locked", [at(bottom, (-290, 335), (440, 110)), image("#000000a0", "rounded")], [
             ui("Icon", [at((0, 0.5), (80, 0), (84, 84)), image("#ffca28", "lock")]),
             ui("Label", [rect((0, 0), (1, 1), (50, 0), (-120, 0)), label("LOCKED", 64, "#ffca28")]),
         ], active=False),
-        ui("BusPrice", [at((0.5, 0.5), (0, 225), (600, 80)), label("", 58, "#ffffff")]),
+        ui("BusPrice", [at(bottom, (-290, 232), (440, 70)), label("", 54, "#ffffff")]),
         button("LeftButton", at((0, 0.5), (130, 0), (170, 170)), "#ffffffd0", target("LeftButtonClicked"),
                shape="circle", active=False),
         button("RightButton", at((1, 0.5), (-130, 0), (170, 170)), "#ffffffd0", target("RightButtonClicked"),

@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace td {
 
@@ -209,6 +210,19 @@ public:
 private:
     Vec3 m_rest{0};
     float m_time = 0;
+};
+
+// Activates its objects on the first frame of play (once the objective's OK has started the
+// level), so that pursuers wait for the player to have read the objective.
+class LevelStartScript : public Behaviour {
+public:
+    std::vector<ObjectRef> activate;
+
+    void onStartup() override;
+    void onFrame() override;
+
+private:
+    bool m_done = false;
 };
 
 // Sets the objective dialog's text for the level it belongs to, when that level is set up

@@ -1,7 +1,9 @@
-// What the action levels run on beside the spec'd classes: the shooter's view and fire controls,
-// the hammer's pendulum swing and the objective text of each level.
+// What the action levels run on besides the gun, the pursuers and the hazards: the shooter's
+// view and fire controls, the start of play for what must wait for it, and each level's
+// objective text.
 #include "action/action.h"
 
+#include "flow/flow.h"
 #include "platform/base/log.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -30,6 +32,10 @@ TD_REGISTER_CLASS(ShooterViewScript, "ShooterViewScript") {
     c.field("startFirstPerson", &ShooterViewScript::startFirstPerson);
     c.operation("ShowFirstPerson", &ShooterViewScript::ShowFirstPerson);
     c.operation("ShowThirdPerson", &ShooterViewScript::ShowThirdPerson);
+}
+
+TD_REGISTER_CLASS(LevelStartScript, "LevelStartScript") {
+    c.field("activate", &LevelStartScript::activate);
 }
 
 TD_REGISTER_CLASS(LevelObjectiveScript, "LevelObjectiveScript") {
@@ -138,6 +144,16 @@ void ShooterViewScript::showView(bool firstPerson) {
     setActive(playerModel, !firstPerson);
     setActive(firstPersonButton, !firstPerson);
     setActive(thirdPersonButton, firstPerson);
+}
+
+// --- LevelStartScript -----------------------------------------------------------------------------
+
+void LevelStartScript::onStartup() { m_done = false; }
+
+void LevelStartScript::onFrame() {
+    if (m_done || !GameplayScript::isGameStarted) return;
+    m_done = true;
+    flow::setActiveEach(activate, true, *this, "activate");
 }
 
 // --- LevelObjectiveScript --------------------------------------------------------------------------

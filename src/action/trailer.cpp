@@ -86,16 +86,19 @@ void TrailerClass::vehicleisKinematic() {
     } else {
         vehicle->setLocalPosition(pose->localPosition());
         vehicle->setLocalRotation(pose->localRotation());
+        // The bodies on children 0 and 1 stop moving under physics; where the vehicle's own
+        // object is the chassis (a body of its own), that body is frozen too, and children
+        // without a body are then no fault of the content.
+        RigidBody* own = vehicle->find<RigidBody>();
         for (std::size_t i = 0; i < 2; ++i) {
             SceneObject* part = vehicleChild(*vehicle, i, *this);
             RigidBody* body = part ? part->find<RigidBody>() : nullptr;
             if (body)
                 body->setKinematic(true);
-            else if (part)
+            else if (part && !own)
                 Log::contentf("{}: TrailerClass: {} has no RigidBody", object().path(), part->path());
         }
-        // A vehicle whose own object is the chassis stops where it was put as well.
-        if (RigidBody* own = vehicle->find<RigidBody>()) own->setKinematic(true);
+        if (own) own->setKinematic(true);
     }
     callLater("parkingImageFalse", 1);
 }
@@ -104,8 +107,10 @@ void TrailerClass::parkingImageFalse() {
     flow::setActiveRef(parkingimage, false, *this, "parkingimage");
     callLater("compDialouge", 1);
     if (SceneObject* vehicle = MyVehicleManager::SelectedVehicle.get()) {
+        // The sound on child 1, else the engine sound on the vehicle's own object.
         SceneObject* part = vehicleChild(*vehicle, 1, *this);
         AudioSource* sound = part ? part->find<AudioSource>() : nullptr;
+        if (!sound) sound = vehicle->find<AudioSource>();
         if (sound)
             sound->Stop();
         else if (part)

@@ -244,12 +244,20 @@ int runWindow(const Options& options, WindowRunStats* stats) {
     GameSession session;
     int code = 0;
     std::unique_ptr<InterfaceSystem> ui;
+    // Where the start goes, part by part: milliseconds since the process started at the end of
+    // each (printed with the run's summary).
+    struct StartParts {
+        double game = 0, sound = 0, window = 0, renderer = 0, step = 0, draw = 0, shown = 0;
+    } parts;
+    RenderStats firstDraw;
     if (!startDrawnSession(session, options, ui, code)) return code;
+    parts.game = msSinceStart();
     World& world = session.world();
     // The sound, unless the session already brought it.
     std::unique_ptr<SoundSystem> sound;
     if (!world.service<AudioOutput>()) sound = installSound(world);
     SoundSystem* soundSystem = dynamic_cast<SoundSystem*>(world.service<AudioOutput>());
+    parts.sound = msSinceStart();
 
     render::SurfaceOptions so;
     so.width = options.windowWidth;
@@ -259,12 +267,14 @@ int runWindow(const Options& options, WindowRunStats* stats) {
         std::fprintf(stderr, "twindays: %s (--headless runs without a window)\n", error.c_str());
         return 1;
     }
+    parts.window = msSinceStart();
     Renderer renderer;
     if (!renderer.init(error)) {
         std::fprintf(stderr, "twindays: %s\n", error.c_str());
         return 1;
     }
     renderer.attach(world);
+    parts.renderer = msSinceStart();
     SdlInput sdlInput;
 
     int windowW = 0, windowH = 0;
@@ -345,7 +355,15 @@ int runWindow(const Options& options, WindowRunStats* stats) {
         int w = 0, h = 0;
         surface->drawableSize(w, h);
         renderer.setOutput(0, w, h);
+        // The first frame's drawing is timed part by part (each part waited for).
+        if (firstFrameMs < 0) renderer.setTimingPasses(true);
         world.draw();
+        if (firstFrameMs < 0) {
+            glFinish();  // the first frame's drawing, apart from its showing
+            parts.draw = msSinceStart();
+            renderer.setTimingPasses(false);
+            firstDraw = renderer.stats();
+        }
         if (stepped && !options.screenshotDir.empty() && planner.due(world, lastFrame)) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
             render::readFramebuffer(w, h, pixels);
@@ -385,11 +403,13 @@ int runWindow(const Options& options, WindowRunStats* stats) {
         last = now;
         if (options.fixedDt) dt = *options.fixedDt;
         session.frame(dt);
+        if (firstFrameMs < 0) parts.step = msSinceStart();
         bool end = world.quitRequested() || limitReached(session, options, dt);
         drawAndShow(end, true);
         if (firstFrameMs < 0) {
             glFinish();  // the offscreen driver's swap does not wait for the picture
             firstFrameMs = msSinceStart();
+            parts.shown = firstFrameMs;
         }
         if (end) break;
         if (pace) {
@@ -429,6 +449,18 @@ int runWindow(const Options& options, WindowRunStats* stats) {
                         : fmt::format(", {} screenshots in {}", shotsWritten,
                                       options.screenshotDir)
                               .c_str());
+    }
+    if (options.frames || options.seconds) {
+        std::printf("twindays: start to the first drawn frame, part by part (ms): game %.1f, "
+                    "sound %.1f, window %.1f, renderer %.1f, first frame's step %.1f, its drawing "
+                    "%.1f, its showing %.1f\n",
+                    parts.game, parts.sound - parts.game, parts.window - parts.sound,
+                    parts.renderer - parts.window, parts.step - parts.renderer,
+                    parts.draw - parts.step, parts.shown - parts.draw);
+        std::printf("twindays: the first frame's drawing (ms): interface layout and mesh sorting "
+                    "%.1f, shadow map %.1f, scene %.1f, interface %.1f\n",
+                    firstDraw.preparingMs, firstDraw.shadowMs, firstDraw.sceneMs,
+                    firstDraw.interfaceMs);
     }
     renderer.detach(world);
     if (!session.finish(result) && result == 0) result = 1;

@@ -7,6 +7,7 @@
 #include "platform/anim/animation_controller.h"
 #include "platform/audio/audio_source.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/physics/character_mover.h"
 #include "platform/render/camera.h"
 
 using namespace td;
@@ -138,8 +139,11 @@ protected:
         w = std::make_unique<ActionWorld>(content, R"(
     { "name": "Runner", "tag": "hittt", "position": [0, 1, 0], "components": [
       { "class": "CapsuleCollider", "radius": 0.4, "height": 1.8 },
-      { "class": "CharacterMover" },
-      { "class": "AnimationController", "parameters": ["walk"] } ] },
+      { "class": "CharacterMover", "turnToMove": false },
+      { "class": "AnimationController", "parameters": ["walk"] },
+      { "class": "PoseSet", "swings": [ { "when": "moving", "frequency": 2,
+          "parts": [ { "path": "Leg", "amplitude": [30, 0, 0] } ] } ] } ],
+      "children": [ { "name": "Leg", "position": [0, -0.5, 0] } ] },
     { "name": "Crate", "position": [0, 0.5, 6], "components": [
       { "class": "BoxCollider" }, { "class": "RigidBody" } ] },
     { "name": "Hammer", "position": [0, 1, 12], "components": [
@@ -176,17 +180,27 @@ TEST_F(Hammer, ATouchOfAnythingButThePlayersCharacterChangesNothing) {
 }
 
 TEST_F(Hammer, StrikingThePlayerRunsTheCrashSceneAndFailsTwoSecondsLater) {
+    // The runner walks sideways, swinging its leg, into the hammer's way.
+    w->get<CharacterMover>("Runner").setMoveInput({1, 0});
+    SceneObject* leg = w->at("Runner/Leg");
+    w->step(10);
+    Quat before = leg->localRotation();
+    w->step(5);
+    EXPECT_GT(glm::length(Vec4(leg->localRotation().x - before.x, 0, 0, 0)), 1e-4f);
     strike("Runner");
     EXPECT_FALSE(w->get<AudioSource>("GPSound").isPlaying());
     EXPECT_TRUE(w->get<AudioSource>("HitSound").isPlaying());
     EXPECT_TRUE(w->get<Camera>("CrashCam").enabled);
     EXPECT_FALSE(w->get<Camera>("MainCam").enabled);
     EXPECT_EQ(Camera::drawing(w->world()), &w->get<Camera>("CrashCam"));
-    EXPECT_FALSE(w->get<AnimationController>("Runner").enabled());  // frozen in its pose
+    EXPECT_FALSE(w->get<AnimationController>("Runner").enabled());
+    Quat struck = leg->localRotation();
+    w->step(10);  // still walking, but frozen in its pose
+    EXPECT_EQ(leg->localRotation(), struck);
     EXPECT_TRUE(w->active("Explosion"));
-    w->run(1.85);
+    w->run(1.65);  // about 1.87 s after the hit
     EXPECT_FALSE(w->failed());
-    w->run(0.1);
+    w->run(0.2);
     EXPECT_TRUE(w->failed());
 }
 

@@ -173,3 +173,71 @@ TEST_F(LocalAds, TheOverlaySurvivesSceneLoadsAndTheCardCanCloseItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture that must be seen first (a level's complete picture) holds any card off the
+// screen for its time; the card comes up when the hold ends.
+class AdHolds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        content.addScene("A", R"({ "objects": [
+            { "name": "Picture", "active": false,
+              "components": [ { "class": "AdHold", "seconds": 1.5 } ] } ] })");
+        settings.autoCloseAfter = 0;
+    }
+    bool cardOnScreen(test::TestWorld& w) {
+        SceneObject* o = w.world().findPath("AdOverlay/AdInterstitial");
+        return o && o->activeInScene();
+    }
+    test::ContentFixture content;
+    test::LogCapture log;
+    AdSettings settings;
+};
+
+TEST_F(AdHolds, ACardUpWhenThePictureComesGoesOffItForItsTimeAndComesBack) {
+    test::TestWorld w(content.dir());
+    ASSERT_TRUE(w.load("A"));
+    LocalAdService ads(w.world(), settings);
+    ads.initialise();
+    ads.showInterstitial();
+    w.step();
+    ASSERT_TRUE(cardOnScreen(w));
+    w.world().findPath("Picture")->setActive(true);
+    w.step();
+    EXPECT_FALSE(cardOnScreen(w));
+    EXPECT_TRUE(ads.interstitialShowing());  // waiting counts as up: no second card is asked for
+    EXPECT_FALSE(ads.interstitialAvailable());
+    w.run(1.3);
+    EXPECT_FALSE(cardOnScreen(w));
+    w.run(0.4);
+    EXPECT_TRUE(cardOnScreen(w));
+}
+
+TEST_F(AdHolds, ACardAskedForDuringTheHoldWaitsAndAHoldOfNoTimeHoldsNothing) {
+    for (float seconds : {1.5f, 0.0f}) {
+        SCOPED_TRACE(seconds);
+        test::TestWorld w(content.dir());
+        ASSERT_TRUE(w.load("A"));
+        w.world().findPath("Picture")->find<AdHold>()->seconds = seconds;
+        LocalAdService ads(w.world(), settings);
+        ads.initialise();
+        w.world().findPath("Picture")->setActive(true);
+        w.step();
+        ads.showInterstitial();
+        w.step();
+        EXPECT_EQ(cardOnScreen(w), seconds == 0);
+        w.run(1.6);
+        EXPECT_TRUE(cardOnScreen(w));
+        // Hidden and shown again: it holds again.
+        ads.card()->Close();
+        w.world().findPath("Picture")->setActive(false);
+        w.step();
+        w.world().findPath("Picture")->setActive(true);
+        ads.showInterstitial();
+        w.step();
+        EXPECT_EQ(cardOnScreen(w), seconds == 0);
+    }
+}
+
+}  // namespace

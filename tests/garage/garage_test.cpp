@@ -384,13 +384,16 @@ TEST_F(Garage, ASceneButtonNamingNoSceneStaysWithAContentError) {
 
 namespace {
 
-TEST(GarageScenario, APlayerBuysBusTwoAndTakesItToTheBusLevels) {
+TEST(GarageScenario, APlayerBuysBusTwoAndParksItInTheNextLevel) {
     td::test::ScenarioRun run;
     run.setInt("UserCash", 2500);
+    run.setInt("totalLevels", 4);
     EXPECT_TRUE(run.run("garage_buy.txt")) << run.output;
     EXPECT_EQ(run.output.find("[content]"), std::string::npos) << run.output;
     EXPECT_EQ(run.savedInt("SelectedBus"), 2);
-    EXPECT_EQ(run.savedInt("UserCash"), 500);
+    EXPECT_EQ(run.savedInt("Bus2Status"), 1);
+    EXPECT_EQ(run.savedInt("UserCash"), 500 + 1000);  // the purchase, then level 2's pay
+    EXPECT_NE(run.log().find("\tTruck: 1 in trigger\n"), std::string::npos) << run.log();
 }
 
 }  // namespace

@@ -78,12 +78,12 @@ private:
 //   "videoAds":      the same forms                   (default "never")
 //   "closeButtonAfter": seconds of real time before the card's close button appears (default 1)
 //   "autoCloseAfter":   seconds of real time after which the card closes itself; 0 never
-//                       (default 0)
+//                       (default 5)
 struct AdSettings {
     AdAvailability interstitials = AdAvailability::always();
     AdAvailability videoAds = AdAvailability::never();
     float closeButtonAfter = 1.0f;
-    float autoCloseAfter = 0.0f;
+    float autoCloseAfter = 5.0f;
 };
 
 // Reads the "ads" object of the settings (absent: the defaults). False with error naming the

@@ -4,6 +4,7 @@
 #include "platform/scene/binding.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/world.h"
+#include "platform/ui/ui_build.h"
 #include "platform/ui/ui_components.h"
 
 #include <fmt/format.h>
@@ -23,8 +24,48 @@ TD_REGISTER_CLASS(LocalAdCard, "LocalAdCard") {
 
 // --- The card ---------------------------------------------------------------------------
 
+TD_REGISTER_CLASS(AdHold, "AdHold") { c.field("seconds", &AdHold::seconds); }
+
+const World* AdHold::s_world = nullptr;
+std::uint64_t AdHold::s_heldFrame = 0;
+
+void AdHold::onActiveChanged(bool activeInScene) {
+    if (!activeInScene) return;
+    // Shown again from now, and holding from this very frame.
+    m_shownFor = 0;
+    m_lastFrame = clock().frameCount();
+    if (seconds > 0) {
+        s_world = &world();
+        s_heldFrame = m_lastFrame;
+    }
+}
+
+void AdHold::onDetach() {
+    if (s_world == &world()) s_world = nullptr;  // a later world may come at the same address
+}
+
+void AdHold::onFrame() {
+    std::uint64_t frame = clock().frameCount();
+    if (m_lastFrame + 1 < frame) m_shownFor = 0;  // missed frames: it was away
+    m_lastFrame = frame;
+    m_shownFor += clock().realFrameTime();
+    if (m_shownFor < seconds) {
+        s_world = &world();
+        s_heldFrame = frame;
+    }
+}
+
+bool AdHold::holding(const World& world) {
+    return s_world == &world && s_heldFrame + 1 >= world.clock().frameCount();
+}
+
 void LocalAdCard::open() {
     m_shownFor = 0;
+    if (AdHold::holding(world())) {
+        m_waiting = true;
+        return;
+    }
+    m_waiting = false;
     if (SceneObject* c = card.get()) c->setActive(true);
     updateCloseButton();
 }
@@ -32,15 +73,27 @@ void LocalAdCard::open() {
 void LocalAdCard::Close() {
     if (SceneObject* c = card.get()) c->setActive(false);
     m_shownFor = 0;
+    m_waiting = false;
 }
 
 bool LocalAdCard::showing() const {
     SceneObject* c = card.get();
-    return c && c->activeSelf();
+    return m_waiting || (c && c->activeSelf());
 }
 
 void LocalAdCard::onFrame() {
     if (!showing()) return;
+    SceneObject* c = card.get();
+    if (AdHold::holding(world())) {
+        // Off the picture that must be seen first; up again when the hold ends.
+        if (c && c->activeSelf()) c->setActive(false);
+        m_waiting = true;
+        return;
+    }
+    if (m_waiting) {
+        open();
+        return;
+    }
     // Real time: the game's time scale is 0 while a dialog is open, and the card must close.
     m_shownFor += clock().realFrameTime();
     if (autoCloseAfter > 0 && m_shownFor >= autoCloseAfter) {
@@ -63,60 +116,21 @@ void LocalAdCard::updateCloseButton() {
 // --- Building the overlay ------------------------------------------------------------------
 
 namespace {
+using ui::centred;
+using ui::hex;
+using ui::pinned;
+using ui::stretched;
 
-Colour hex(unsigned rgb, float a = 1.0f) {
-    return Colour{((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f,
-                  (rgb & 0xff) / 255.0f, a};
+SceneObject& element(World& w, SceneObject& parent, const char* name, const ui::RectPlace& r) {
+    return ui::addPlacedRect(w, parent, name, r);
 }
-
-struct RectPlace {
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 position{0, 0};
-    Vec2 size{100, 100};
-};
-
-// Anchored and pivoted at one point of the parent (a fraction of it).
-RectPlace pinned(Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
-    return {anchor, anchor, pivot, position, size};
-}
-RectPlace centred(Vec2 position, Vec2 size) {
-    return pinned({0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-}
-RectPlace stretched() { return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}; }
-
-SceneObject& element(World& w, SceneObject& parent, const char* name, const RectPlace& r) {
-    SceneObject& o = w.buildObject(name, &parent);
-    o.setLayer(5);  // Interface
-    UiRect* rect = o.add<UiRect>();
-    rect->anchorMin = r.anchorMin;
-    rect->anchorMax = r.anchorMax;
-    rect->pivot = r.pivot;
-    rect->anchoredPosition = r.position;
-    rect->size = r.size;
-    return o;
-}
-
 Image* image(SceneObject& o, const char* shape, Colour colour, bool blocksInput = false) {
-    Image* i = o.add<Image>();
-    i->shape = shape;
-    i->colour = colour;
-    i->blocksInput = blocksInput;
-    return i;
+    return ui::addImage(o, shape, colour, blocksInput);
 }
-
 TextLabel* label(SceneObject& o, const char* text, float size, Colour colour, bool bold,
                  const char* align = "center") {
-    TextLabel* t = o.add<TextLabel>();
-    t->text = text;
-    t->fontSize = size;
-    t->colour = colour;
-    t->bold = bold;
-    t->align = align;
-    return t;
+    return ui::addLabel(o, text, size, colour, bold, align);
 }
-
 }  // namespace
 
 LocalAdService::LocalAdService(World& world, AdSettings settings)

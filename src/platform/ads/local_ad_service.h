@@ -11,11 +11,16 @@
 //   after `closeButtonAfter` seconds and the card closes itself after `autoCloseAfter` seconds
 //   (0: never), both counted in real time, because dialogs hold game time at 0.
 // - videoAdReady() answers by its own availability setting; the game shows no videos.
+// - While an AdHold holds (a picture the player must see first: a level's complete and fail
+//   pictures), a card that is up or asked for waits, off the screen, and comes up when the
+//   hold ends; it counts as showing meanwhile.
 #pragma once
 
 #include "platform/ads/ad_service.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/handle.h"
+
+#include <cstdint>
 
 namespace td {
 
@@ -30,7 +35,7 @@ public:
     ObjectRef closeButton;  // appears after closeButtonAfter
     Ref<TextLabel> closeHint;
     float closeButtonAfter = 1.0f;  // seconds, real time
-    float autoCloseAfter = 0.0f;    // seconds, real time; 0 never
+    float autoCloseAfter = 5.0f;    // seconds, real time; 0 never
 
     // Puts the card up with its timer at 0 (the close button hidden until it is due).
     void open();
@@ -45,6 +50,27 @@ public:
 private:
     void updateCloseButton();
     float m_shownFor = 0;
+    bool m_waiting = false;  // asked for, or up, while an AdHold holds
+};
+
+// Keeps the ad card off the screen while its object has been shown for less than `seconds` of
+// real time (put on the pictures that must be seen before any card covers them).
+class AdHold : public Behaviour {
+public:
+    float seconds = 1.5f;
+
+    void onActiveChanged(bool activeInScene) override;
+    void onDetach() override;
+    void onFrame() override;
+    // True while an AdHold of this world holds (as of its last frame step, this frame's or the
+    // one before).
+    static bool holding(const World& world);
+
+private:
+    float m_shownFor = 0;
+    std::uint64_t m_lastFrame = 0;
+    static const World* s_world;
+    static std::uint64_t s_heldFrame;
 };
 
 class LocalAdService : public AdService, public VideoAdService {

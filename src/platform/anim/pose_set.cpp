@@ -217,6 +217,8 @@ void PoseSet::targetOf(int part, Quat& rotation, Vec3& position) const {
 
 void PoseSet::onAfterFrame() {
     if (m_posePart.size() != poses.size() || m_swingPart.size() != swings.size()) return;
+    // A disabled controller holds the model as it stands: a struck character freezes.
+    if (m_controller && !m_controller->enabled()) return;
     const float dt = frameTime();
 
     // Moving: across the ground, measured over the frame's game time.

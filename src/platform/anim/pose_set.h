@@ -9,7 +9,8 @@
 // list go back to rest. When the selection changes, the parts blend from where they are to the
 // new pose over blendTime seconds of game time (smoothly, ending exactly on the pose), so a
 // dialog that stops time stops the blend too. The first selection after start-up is taken at
-// once, so a model starts in its pose.
+// once, so a model starts in its pose. While the controller is disabled the parts stay exactly
+// where they are, swings included (the hammer's struck character freezes in its pose).
 //
 // A swing moves parts back and forth on top of the pose: each part turns by
 // amplitude x sin(2 pi (frequency x t + phase)) while the swing's conditions hold; it fades in

@@ -1462,15 +1462,22 @@ void Renderer::Impl::addQuadTriangles(const UiQuad& q) {
             Vec2 margin = Vec2(q.radiusPx + q.softness + 2.0f);
             inset = margin / glm::max(q.sizePx, Vec2(1));
         }
+        // A soft edge (a shadow) fades out beyond the shape's own rectangle, by the edge's
+        // width (0.75 pixels plus its softness): the quad reaches out that far, or the fade
+        // would be cut off square at the rectangle's sides.
+        Vec2 out{0.0f};
+        if (q.kind == render::ShapeKind::Rounded && q.softness > 0)
+            out = Vec2(q.softness + 1.0f) / glm::max(q.sizePx, Vec2(1));
+        const float lo = 0, hiX = 1 + out.x, hiY = 1 + out.y, loX = lo - out.x, loY = lo - out.y;
         if (inset.x < 0.4f && inset.y < 0.4f) {
             const float x0 = inset.x, x1 = 1 - inset.x, y0 = inset.y, y1 = 1 - inset.y;
             rect(render::ShapeKind::Solid, x0, y0, x1, y1);
-            rect(q.kind, 0, 0, 1, y0);
-            rect(q.kind, 0, y1, 1, 1);
-            rect(q.kind, 0, y0, x0, y1);
-            rect(q.kind, x1, y0, 1, y1);
+            rect(q.kind, loX, loY, hiX, y0);
+            rect(q.kind, loX, y1, hiX, hiY);
+            rect(q.kind, loX, y0, x0, y1);
+            rect(q.kind, x1, y0, hiX, y1);
         } else {
-            rect(q.kind, 0, 0, 1, 1);
+            rect(q.kind, loX, loY, hiX, hiY);
         }
         break;
     }

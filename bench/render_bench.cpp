@@ -387,7 +387,7 @@ std::vector<double> startParts(const std::string& out) {
         }
     };
     read("part by part (ms): ", {"game ", "sound ", "window ", "renderer ", "step ", "drawing ", "showing "});
-    read("first frame's drawing (ms): ", {"sorting ", "shadow map ", "scene ", "interface "});
+    read("first frame's drawing (ms): ", {"sorting ", ", shadow map ", ", scene ", ", interface "});
     return parts;
 }
 

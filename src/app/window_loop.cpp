@@ -9,7 +9,10 @@
 #include "platform/render/drawing_surface.h"
 #include "platform/render/png.h"
 #include "platform/render/render_target.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer.h"
+#include "platform/render/texture_data.h"
+#include "platform/render/material.h"
 #include "platform/ui/canvas_space.h"
 #include "platform/ui/ui_system.h"
 
@@ -258,6 +261,16 @@ int runWindow(const Options& options, WindowRunStats* stats) {
     if (!world.service<AudioOutput>()) sound = installSound(world);
     SoundSystem* soundSystem = dynamic_cast<SoundSystem*>(world.service<AudioOutput>());
     parts.sound = msSinceStart();
+    // The textures the scene's meshes name, made on worker threads while the window and its
+    // context are made (the slowest part of starting).
+    {
+        std::vector<std::string> names;
+        world.visitAll([&](SceneObject& o) {
+            if (auto* r = o.find<MeshRenderer>(); r && r->material && !r->material->texture.empty())
+                names.push_back(r->material->texture);
+        });
+        render::makeTexturesAhead(names);
+    }
 
     render::SurfaceOptions so;
     so.width = options.windowWidth;

@@ -763,7 +763,8 @@ GLuint Renderer::Impl::texture(const std::string& name, const Material* m) {
     auto it = textures.find(name);
     if (it != textures.end()) return it->second;
     render::TextureData data;
-    if (!render::makeTexture(name, data)) {
+    // Made ahead on a worker thread (with its smaller levels) when the window loop asked for it.
+    if (!render::takeTextureMadeAhead(name, data) && !render::makeTexture(name, data)) {
         if (m && reported.insert(m).second)
             Log::contentf("material '{}' names an unknown texture '{}'", m->name, name);
         GLuint white = texture("none", nullptr);
@@ -776,7 +777,16 @@ GLuint Renderer::Impl::texture(const std::string& name, const Material* m) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, data.size, data.size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  data.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    if (data.mips.empty()) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    } else {
+        int size = data.size;
+        for (std::size_t level = 0; level < data.mips.size(); ++level) {
+            size = std::max(size / 2, 1);
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level + 1), GL_RGBA8, size, size, 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, data.mips[level].data());
+        }
+    }
     // Patterns with lines in them are filtered; soft noise is read at its nearest texel of the
     // nearest level (the same filter both ways, or the rasteriser pays for both).
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,

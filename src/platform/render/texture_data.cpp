@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <map>
+#include <string>
 
 namespace td::render {
 
@@ -179,6 +182,61 @@ TextureData makeCloudNoise(int size) {
             p[3] = 255;
         }
     return t;
+}
+
+}  // namespace td::render
+
+namespace td::render {
+
+void addMipLevels(TextureData& t) {
+    t.mips.clear();
+    const std::vector<std::uint8_t>* above = &t.rgba;
+    for (int size = t.size / 2; size >= 1; size /= 2) {
+        const int from = size * 2;
+        std::vector<std::uint8_t> level(static_cast<std::size_t>(size) * size * 4);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    auto at = [&](int xx, int yy) {
+                        return (*above)[(static_cast<std::size_t>(yy) * from + xx) * 4 + c];
+                    };
+                    int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                              at(2 * x + 1, 2 * y + 1);
+                    level[(static_cast<std::size_t>(y) * size + x) * 4 + c] =
+                        static_cast<std::uint8_t>((sum + 2) / 4);
+                }
+        t.mips.push_back(std::move(level));
+        above = &t.mips.back();
+    }
+}
+
+namespace {
+std::map<std::string, std::future<TextureData>, std::less<>>& texturesAhead() {
+    static std::map<std::string, std::future<TextureData>, std::less<>> ahead;
+    return ahead;
+}
+}  // namespace
+
+void makeTexturesAhead(const std::vector<std::string>& names) {
+    const auto& known = textureNames();
+    for (const std::string& name : names) {
+        if (texturesAhead().count(name)) continue;
+        if (std::find(known.begin(), known.end(), name) == known.end()) continue;
+        texturesAhead().emplace(name, std::async(std::launch::async, [name] {
+                                    TextureData t;
+                                    makeTexture(name, t);
+                                    addMipLevels(t);
+                                    return t;
+                                }));
+    }
+}
+
+bool takeTextureMadeAhead(std::string_view name, TextureData& out) {
+    auto it = texturesAhead().find(name);
+    if (it == texturesAhead().end()) return false;
+    out = it->second.get();
+    texturesAhead().erase(it);
+    return true;
 }
 
 }  // namespace td::render

@@ -75,3 +75,39 @@ TEST(TextureData, NoneIsPlainWhiteAndUnknownNamesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextureMips, EachLevelIsHalfTheOneBeforeAndItsTwoByTwoAverage) {
+    td::render::TextureData t;
+    t.size = 4;
+    t.rgba.resize(4 * 4 * 4);
+    for (int i = 0; i < 16; ++i)
+        for (int c = 0; c < 4; ++c) t.rgba[i * 4 + c] = static_cast<std::uint8_t>(i * 16 + c);
+    td::render::addMipLevels(t);
+    ASSERT_EQ(t.mips.size(), 2u);  // 2x2, 1x1
+    EXPECT_EQ(t.mips[0].size(), 2u * 2 * 4);
+    EXPECT_EQ(t.mips[1].size(), 4u);
+    // The first texel of the 2x2 level: texels 0, 1, 4 and 5 of the 4x4.
+    EXPECT_EQ(t.mips[0][0], (0 + 16 + 64 + 80 + 2) / 4);
+    EXPECT_EQ(t.mips[0][3], (3 + 19 + 67 + 83 + 2) / 4);
+    // The 1x1 level: the average of the 2x2.
+    int sum = t.mips[0][0] + t.mips[0][4] + t.mips[0][8] + t.mips[0][12];
+    EXPECT_EQ(t.mips[1][0], (sum + 2) / 4);
+}
+
+TEST(TextureMips, ATextureMadeAheadIsTheSameAsOneMadeThereAndThenAndIsHandedOutOnce) {
+    td::render::makeTexturesAhead({"wood", "tiles", "no such texture", "wood"});
+    td::render::TextureData ahead, now;
+    ASSERT_TRUE(td::render::takeTextureMadeAhead("wood", ahead));
+    ASSERT_TRUE(td::render::makeTexture("wood", now));
+    EXPECT_EQ(ahead.size, now.size);
+    EXPECT_EQ(ahead.rgba, now.rgba);
+    EXPECT_EQ(ahead.soft, now.soft);
+    EXPECT_EQ(ahead.mips.size(), 8u);  // 128 down to 1
+    EXPECT_FALSE(td::render::takeTextureMadeAhead("wood", ahead));
+    EXPECT_FALSE(td::render::takeTextureMadeAhead("no such texture", ahead));
+    EXPECT_TRUE(td::render::takeTextureMadeAhead("tiles", ahead));
+}
+
+}  // namespace

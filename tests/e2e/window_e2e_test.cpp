@@ -230,18 +230,21 @@ TEST_F(WindowRun, MouseClicksPlayFromTheMenuIntoALevelAndBack) {
     std::this_thread::sleep_for(1000ms);
     click(first, at.at("Level1Button"));
     ASSERT_TRUE(logShows("Level in GamePlay: 1", 1, 20s)) << "level 1 did not start";
-    // The objective's text is typed in (game time) before its OK button shows; a loaded host
-    // draws slowly, so the OK is tapped again later. A tap after the dialog has gone lands on
-    // the scene, which takes no taps.
-    for (int i = 0; i < 3; ++i) {
-        std::this_thread::sleep_for(i == 0 ? 3000ms : 1500ms);
+    // The objective's text is typed in (game time) before its OK button shows, and a loaded host
+    // draws slowly, so the taps are made in rounds until Home has led back to the menu: OK, the
+    // pause button, then Home. A tap made before its button shows lands on the scene or on a
+    // control that ignores a short tap, so a round that comes too early changes nothing.
+    bool home = false;
+    for (int round = 0; round < 5 && !home; ++round) {
+        std::this_thread::sleep_for(round == 0 ? 3000ms : 1500ms);
         click(first, at.at("OkButton"));
+        std::this_thread::sleep_for(1000ms);
+        click(first, at.at("PauseButton"));
+        std::this_thread::sleep_for(1000ms);
+        click(first, at.at("Home"));
+        home = logShows("[info] scene 'MainMenu'", 2, round == 4 ? 20s : 6s);
     }
-    std::this_thread::sleep_for(1000ms);
-    click(first, at.at("PauseButton"));
-    std::this_thread::sleep_for(1000ms);
-    click(first, at.at("Home"));
-    ASSERT_TRUE(logShows("[info] scene 'MainMenu'", 2, 20s)) << "Home led nowhere";
+    ASSERT_TRUE(home) << "Home led nowhere";
     std::this_thread::sleep_for(1500ms);
     xdotool("key --window " + first + " Escape");
     std::this_thread::sleep_for(1000ms);

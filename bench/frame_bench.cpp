@@ -1,6 +1,10 @@
 // The runtime's frame loop: a headless frame with many scene objects, behaviours, delayed
-// calls and lookups, and how it grows with the number of objects; a content scene load.
+// calls and lookups, and how it grows with the number of objects; a content scene load; the
+// real level scene's headless frame in play.
 #include "bench/bench.h"
+
+#include "app/game_session.h"
+#include "flow/flow.h"
 
 #include "platform/content/content_library.h"
 #include "platform/scene/registry.h"
@@ -11,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <vector>
 
 namespace td {
@@ -108,6 +113,53 @@ TD_BENCH("content") {
         report.add({fmt::format("load scene '{}' ({} objects), warm: parsed file kept", scene,
                                 world.objectCount()),
                     ms, "ms", scene == "Level1" ? "< 20 ms" : ""});
+    }
+}
+
+// The level scene as the game runs it headless (physics, navigation, the interface, every
+// behaviour), in play: the built-in player has read the objective and walks the mother along
+// the level's chain by the joystick.
+TD_BENCH("level frame") {
+    ContentLibrary content;
+    std::string err;
+    if (!content.open(findContentDir("", ""), err) || !content.hasScene("Level1")) return;
+    for (int level : {1, 6, 10}) {
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::temp_directory_path() / fmt::format("twindays-bench-level-{}", level);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string save = (dir / "save.sqlite").string();
+        {
+            Store s;
+            s.open(save);
+            s.setInt("CurrentLevel", level);
+            s.setInt("totalLevels", 11);
+        }
+        double us = 0;
+        std::size_t objects = 0;
+        {
+            app::GameSession session;
+            app::Options o;
+            o.headless = true;
+            o.scene = "Level1";
+            o.savePath = save;
+            o.autoplay = true;
+            o.autoplayLevels = std::to_string(level);
+            int code = 0;
+            if (!session.start(o, err, code)) {
+                report.add({"'Level1': the game did not start (" + err + ")", 0, "", ""});
+                return;
+            }
+            for (int i = 0; i < 1200 && !GameplayScript::isGameStarted; ++i) session.frame(1.0 / 60);
+            objects = session.world().objectCount();
+            us = bench::medianSeconds([&] { session.frame(1.0 / 60); }, 240, 10) * 1e6;
+            session.finish();
+        }
+        fs::remove_all(dir);
+        report.add({fmt::format("headless 'Level1' frame in play, level {} ({} objects), the "
+                                "built-in player walking",
+                                level, objects),
+                    us, "us", ""});
     }
 }
 

@@ -23,6 +23,7 @@
 #include "platform/render/renderer.h"
 #include "platform/scene/world.h"
 #include "platform/store/store.h"
+#include "platform/ui/canvas_space.h"
 #include "platform/ui/ui_components.h"
 
 #include <fmt/format.h>
@@ -263,6 +264,25 @@ void clearAndSwap(Gl& gl) {
     glClearDepthf(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl.finish();
+}
+
+// A yardstick of how fast the host draws just now (this machine's host is shared, and its
+// speed varies by half over minutes): one lit plane filling the screen, nothing else. Frame
+// figures are judged as multiples of it, taken in the same run.
+double yardstickMs(Gl& gl) {
+    World world;
+    SceneObject& cam = world.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.setLocalPosition({0, 2, 0});
+    cam.setLocalEuler({90, 0, 0});
+    cam.add<Camera>()->fieldOfView = 60;
+    part(world, nullptr, "plane", {0, 0, 0}, {100, 1, 100}, nullptr, {0.4f, 0.7f, 0.3f, 1})
+        .find<MeshRenderer>()->castShadows = false;
+    gl.renderer.attach(world);
+    for (int i = 0; i < 5; ++i) drawnFrame(world, gl);
+    double ms = bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3;
+    gl.renderer.detach(world);
+    return ms;
 }
 
 // Runs the executable with args; reads its output for the first-drawn-frame figure it prints
@@ -600,21 +620,7 @@ TD_BENCH("render") {
     // A yardstick of how fast the host draws just now (this machine's host is shared, and its
     // speed varies by half over minutes): one lit plane filling the screen, nothing else. The
     // figures above and below scale with it; it is taken again beside the level's figures.
-    auto yardstick = [&gl] {
-        World world;
-        SceneObject& cam = world.createObject("Main Camera");
-        cam.setTag("MainCamera");
-        cam.setLocalPosition({0, 2, 0});
-        cam.setLocalEuler({90, 0, 0});
-        cam.add<Camera>()->fieldOfView = 60;
-        part(world, nullptr, "plane", {0, 0, 0}, {100, 1, 100}, nullptr, {0.4f, 0.7f, 0.3f, 1})
-            .find<MeshRenderer>()->castShadows = false;
-        gl.renderer.attach(world);
-        for (int i = 0; i < 5; ++i) drawnFrame(world, gl);
-        double ms = bench::medianSeconds([&] { drawnFrame(world, gl); }, 40, 3) * 1e3;
-        gl.renderer.detach(world);
-        return ms;
-    };
+    auto yardstick = [&gl] { return yardstickMs(gl); };
     report.add({"yardstick: one lit plane filling the 1280x720 screen, nothing else (the host's "
                 "speed now)",
                 yardstick(), "ms", ""});
@@ -752,6 +758,103 @@ TD_BENCH("render") {
         }
     }
     if (display.empty()) unsetenv("DISPLAY");  // our virtual display goes with this bench
+}
+
+// The real house in play, as a player sees it: levels 1, 5 and 6 played by the built-in player
+// (walking the chain by the joystick, the orbit camera following), each frame stepped, drawn
+// at 1280x720 with two rasteriser threads and finished. The host's speed drifts within
+// seconds, so the level's frames and the yardstick's are taken in turns, ten frames each, and
+// the figure is the median of the rounds' ratios.
+TD_BENCH("level render") {
+    setenv("LP_NUM_THREADS", "2", 1);
+    ContentLibrary content;
+    std::string err;
+    if (!content.open(findContentDir("", ""), err) || !content.hasScene("Level1")) return;
+    Gl gl;
+    render::SurfaceOptions so;
+    so.offscreen = true;
+    so.width = kWidth;
+    so.height = kHeight;
+    gl.surface = render::DrawingSurface::open(so, gl.error);
+    if (!gl.surface || !gl.renderer.init(gl.error) ||
+        !gl.target.create(kWidth, kHeight, 0, gl.error)) {
+        report.add({"level render: no GL (" + gl.error + ")", 0, "", ""});
+        return;
+    }
+    // The yardstick's world: one lit plane filling the screen.
+    World plane;
+    SceneObject& cam = plane.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.setLocalPosition({0, 2, 0});
+    cam.setLocalEuler({90, 0, 0});
+    cam.add<Camera>()->fieldOfView = 60;
+    part(plane, nullptr, "plane", {0, 0, 0}, {100, 1, 100}, nullptr, {0.4f, 0.7f, 0.3f, 1})
+        .find<MeshRenderer>()->castShadows = false;
+    for (int level : {1, 5, 6}) {
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::temp_directory_path() / fmt::format("twindays-bench-drawn-{}", level);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string save = (dir / "save.sqlite").string();
+        {
+            Store s;
+            s.open(save);
+            s.setInt("CurrentLevel", level);
+            s.setInt("totalLevels", 11);
+        }
+        std::vector<double> levelMs, yardMs, ratios;
+        {
+            app::GameSession session;
+            app::Options o;
+            o.headless = true;
+            o.scene = "Level1";
+            o.savePath = save;
+            o.autoplay = true;
+            o.autoplayLevels = std::to_string(level);
+            int code = 0;
+            if (!session.start(o, err, code)) {
+                report.add({"'Level1': the game did not start (" + err + ")", 0, "", ""});
+                return;
+            }
+            World& world = session.world();
+            if (CanvasScreen* screen = world.service<CanvasScreen>())
+                screen->sizePixels = Vec2(kWidth, kHeight);
+            auto frame = [&] {
+                session.frame(1.0 / 60);
+                gl.renderer.setOutput(gl.target.drawFramebuffer(), kWidth, kHeight);
+                world.draw();
+                glFinish();
+            };
+            // Until the player has read the objective and set off.
+            for (int i = 0; i < 900 && !GameplayScript::isGameStarted; ++i) session.frame(1.0 / 60);
+            gl.renderer.attach(world);
+            for (int i = 0; i < 30; ++i) frame();
+            gl.renderer.detach(world);
+            for (int round = 0; round < 9; ++round) {
+                gl.renderer.attach(plane);
+                drawnFrame(plane, gl);
+                yardMs.push_back(bench::medianSeconds([&] { drawnFrame(plane, gl); }, 10, 1) * 1e3);
+                gl.renderer.detach(plane);
+                gl.renderer.attach(world);
+                frame();
+                levelMs.push_back(bench::medianSeconds(frame, 10, 1) * 1e3);
+                gl.renderer.detach(world);
+                ratios.push_back(levelMs.back() / yardMs.back());
+            }
+            session.finish();
+        }
+        fs::remove_all(dir);
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        report.add({fmt::format("drawn 1280x720 'Level1' frame in play, level {}, the built-in "
+                                "player walking (yardstick {:.2f} ms)",
+                                level, median(yardMs)),
+                    median(levelMs), "ms", ""});
+        report.add({fmt::format("  ... as yardsticks, median of 9 rounds taken in turns (level {})", level),
+                    median(ratios), "x", "<= 3"});
+    }
 }
 
 }  // namespace td

@@ -158,7 +158,7 @@ def parking_level(drive_interface, buses, bus_start_y):
         ], active=False)])
     return obj(PARKING, None, [
         objective(PARKING, "Park your bus in the blue bay at the far end of the car park, between the "
-                           "cones. Keep to the tarmac!"),
+                           "cones. Keep to the tarmac! Only the city bus and the double decker fit the bay."),
         obj("CarPark", None, lot + bay_lines + walls),
         bay,
         obj("FailZones", None, zones),
@@ -261,11 +261,11 @@ def shooting_level():
             ]),
             obj("TPSCamera", [{"class": "Camera", "fieldOfView": 60, "farClip": 200, "depth": 1}],
                 position=[0.9, 0.55, -3.6], rotation=[5, -3, 0]),
-            obj("Muzzle", None, [shape("Flash", "sphere", (0, 0, 0.02), (0.07, 0.07, 0.12), "#ffb300", unlit=True,
+            obj("Muzzle", None, [shape("Flash", "sphere", (0, 0, 0.03), (0.09, 0.08, 0.12), "#ffb300", unlit=True,
                                        castShadows=False),
-                                 shape("Core", "sphere", (0, 0, 0), 0.035, "#fffde7", unlit=True,
+                                 shape("Core", "sphere", (0, 0, 0), 0.045, "#fffde7", unlit=True,
                                        castShadows=False)],
-                position=[0.16, -0.134, 0.68], active=False),
+                position=[0.16, -0.12, 0.7], active=False),
             obj("Gun", [{"class": "AudioSource", "clip": "gunshot", "volume": 0.7},
                         {"class": "playerGunScript", "fpsCam": f"{root}/Shooter/Pivot/FPSCamera",
                          "muzzleFlash": f"{root}/Shooter/Pivot/Muzzle",
@@ -319,7 +319,8 @@ def hammer(name, z, phase, root):
         box("PostL", (-5.5, 3.5, 0), (0.5, 7, 0.5), "#616161", collider=True),
         box("PostR", (5.5, 3.5, 0), (0.5, 7, 0.5), "#616161", collider=True),
         box("Beam", (0, 7.2, 0), (11.5, 0.5, 0.6), "#ffb300"),
-        obj("Pivot", [{"class": "PendulumScript", "amplitude": 62, "period": 2.6, "phase": phase}], [
+        obj("Pivot", [{"class": "PendulumScript", "amplitude": 62, "period": 2.6, "phase": phase,
+                       "inPlayOnly": True}], [
             box("Rod", (0, -2.6, 0), (0.18, 5.2, 0.18), "#9e9e9e"),
             obj("Head", [{"class": "BoxCollider", "size": [1.0, 1.0, 1.0]},
                          {"class": "RigidBody", "isKinematic": True, "useGravity": False},

@@ -144,7 +144,7 @@ def bus_template(spec):
     for side, sx in (("L", -1), ("R", 1)):
         parts.append(mesh(f"Headlight{side}", "sphere", (sx * (WIDTH / 2 - 0.35), bottom + 0.55, L / 2 + 0.02),
                           0.32, "#fff59d", unlit=True, castShadows=False))
-        parts.append(box(f"Taillight{side}", (sx * (WIDTH / 2 - 0.3), bottom + 0.6, body_z - body_len / 2 - 0.02),
+        parts.append(box(f"Taillight{side}", (sx * (WIDTH / 2 - 0.3), bottom + 1.25, body_z - body_len / 2 - 0.03),
                          (0.35, 0.3, 0.04), "#e53935", unlit=True, castShadows=False))
     # A destination sign over the windscreen.
     parts.append(box("Sign", (0, bottom + H - 0.35, front_z + 0.02), (WIDTH - 0.6, 0.35, 0.04), "#ffb300",

@@ -84,6 +84,13 @@ def part(name, kind, pos, scale, colour=None, material=None, rot=None, shadows=T
     return obj(name, pos, rot, scale, [mesh(kind, material, colour, shadows, unlit)])
 
 
+def flat(name, pos, size, colour=None, material=None):
+    """A flat piece of floor (a rug, a path, a lawn) lying on the ground: a plane, which draws
+    cheaply and reads the sun's shadows only where something's shadow falls on it."""
+    return obj(name, pos, None, [size[0], 1, size[1]], [mesh("plane", material, colour, False)],
+               layer="Ground")
+
+
 def solid(name, pos, size, material=None, colour=None, rot=None, layer=None, shadows=True):
     """A box of furniture or wall that the mover and the navmesh treat as solid."""
     return obj(name, pos, rot, list(size),
@@ -301,11 +308,10 @@ def _placed(o, pos, rot):
 
 # --- The house ----------------------------------------------------------------------------
 
-# Walls stop at the mother's shoulders: the house is seen as a cut-away doll's house, so the
-# orbit camera behind her looks over them into the rooms and the marker is seen from across
-# the house, while tall things (the fridge, a wardrobe, trees, the friend's house) still pull
-# the camera in.
-WALL_H = 1.45
+# Walls about the mother's height: the orbit camera looks down on her from behind and above,
+# over the walls, so that her head is never behind one; tall things (the fridge, a wardrobe,
+# trees, the friend's house) pull it in.
+WALL_H = 1.8
 WALL_T = 0.2
 
 
@@ -355,8 +361,8 @@ def door(name, hinge, width, swing, colour="#b07a4a", gate=False):
             leaf.append(part(f"Slat{i + 1}", "box", [sign * (0.12 + i * (w - 0.24) / 4), 0.6, 0],
                              [0.08, 1.1, 0.05], colour))
     else:
-        leaf = [part("Leaf", "box", [sign * w / 2, 0.7, 0], [w - 0.04, 1.4, 0.07], colour),
-                part("Knob", "sphere", [sign * (w - 0.15), 0.75, 0.06], 0.08, "#d4af37")]
+        leaf = [part("Leaf", "box", [sign * w / 2, 0.85, 0], [w - 0.04, 1.7, 0.07], colour),
+                part("Knob", "sphere", [sign * (w - 0.15), 0.9, 0.06], 0.08, "#d4af37")]
     comps = [
         {"class": "AnimationController", "parameters": ["open", "close"]},
         {"class": "PoseSet", "blendTime": 0.45, "poses": [
@@ -390,9 +396,8 @@ def house(with_zones):
     objs = []
     # Floors: flat, not solid (the ground below is what the mover stands on).
     for (n, x0, x1, z0, z1, mat) in ROOMS:
-        objs.append(obj(f"{n} Floor", [(x0 + x1) / 2, 0.02, (z0 + z1) / 2], None,
-                        [x1 - x0, 0.04, z1 - z0], [mesh("box", mat, shadows=False)],
-                        layer="Ground"))
+        objs.append(flat(f"{n} Floor", [(x0 + x1) / 2, 0.04, (z0 + z1) / 2], [x1 - x0, z1 - z0],
+                         material=mat))
     walls = []
     walls += wall("SouthWall", "x", 0, -12.1, 12.1, [(9.8, 11.4)], "Outer Wall")
     walls += wall("NorthWall", "x", 16, -12.1, 12.1, [], "Outer Wall")
@@ -458,8 +463,8 @@ def living_room():
                                         (3.1, 3.0, 0.05, 3.2)]):
         pen.append(part(f"PenRail{i + 1}", "box", [x, 0.45, z], [sx, 0.06, sz], "#ffffff"))
     return [
-        part("PlayMat", "box", [1.5, 0.05, 3.0], [3.0, 0.02, 3.0], "#80deea", shadows=False),
-        part("MatBorder", "box", [1.5, 0.045, 3.0], [3.3, 0.02, 3.3], "#26a69a", shadows=False),
+        flat("PlayMat", [1.5, 0.06, 3.0], [3.0, 3.0], "#80deea"),
+        flat("MatBorder", [1.5, 0.055, 3.0], [3.3, 3.3], "#26a69a"),
         obj("Toys", children=toys),
         obj("Playpen", children=pen),
         solid("Sofa", [7.0, 0.25, 6.25], [3.2, 0.5, 1.0], "Sofa Fabric"),
@@ -472,7 +477,7 @@ def living_room():
         solid("TVStand", [7.0, 0.3, 0.45], [2.2, 0.6, 0.5], "Wood Dark"),
         part("TV", "box", [7.0, 1.1, 0.45], [1.8, 0.95, 0.08], "#1c1c1c"),
         part("TVScreen", "box", [7.0, 1.1, 0.5], [1.65, 0.82, 0.02], "#263a4a"),
-        part("Rug", "box", [7.0, 0.045, 3.4], [3.0, 0.02, 2.0], "#e57373", shadows=False),
+        flat("Rug", [7.0, 0.055, 3.4], [3.0, 2.0], "#e57373"),
         solid("Bookshelf", [-3.6, 0.9, 6.5], [0.6, 1.8, 0.5], "Wood Dark"),
         solid("PlantPot", [11.5, 0.3, 6.5], [0.5, 0.6, 0.5], colour="#8d6e63"),
         part("Plant", "sphere", [11.5, 0.9, 6.5], [0.8, 0.9, 0.8], "#43a047"),
@@ -505,8 +510,7 @@ def nursery():
         part("LampBase", "cylinder", [-11.5, 0.72, 11.2], [0.12, 0.12, 0.12], "#ffffff"),
         part("LampShade", "cone", [-11.5, 1.0, 11.2], [0.45, 0.35, 0.45], material="Lamp Glow",
              unlit=True),
-        part("NurseryRug", "box", [-8.7, 0.045, 12.0], [3.2, 0.02, 1.6], "#b39ddb",
-             shadows=False),
+        flat("NurseryRug", [-8.7, 0.055, 12.0], [3.2, 1.6], "#b39ddb"),
         solid("ToyChest", [-3.0, 0.3, 15.3], [1.2, 0.6, 0.7], colour="#ffb74d"),
         part("Mobile", "torus", [-8.7, 2.1, 14.9], 0.7, "#ce93d8", shadows=False),
     ]
@@ -549,7 +553,7 @@ def bathroom():
 
 def hall():
     return [
-        part("Runner", "box", [0, 0.045, 8.2], [14.0, 0.02, 1.0], "#c62828", shadows=False),
+        flat("Runner", [0, 0.055, 8.2], [14.0, 1.0], "#c62828"),
         solid("Shoes", [-11.5, 0.15, 8.2], [0.5, 0.3, 0.8], colour="#6d4c41"),
         part("HallLamp", "sphere", [-2.0, 2.25, 8.2], [0.4, 0.2, 0.4], material="Lamp Glow",
              shadows=False, unlit=True),
@@ -574,12 +578,9 @@ def outdoors(with_zones):
     hedge += wall("HedgeNorth", "x", 18, -14, 14, [], "Hedge", 1.3, 0.6, None)
     hedge += wall("HedgeEast", "z", 14, -7, 18, [(-5.2, -3.2)], "Hedge", 1.3, 0.6, None)
     objs.append(obj("Hedges", children=hedge))
-    objs.append(part("FrontPath", "box", [10.6, 0.03, -3.5], [1.4, 0.02, 7.0], material="Path Stone",
-                     shadows=False))
-    objs.append(part("SidePath", "box", [12.3, 0.03, -4.2], [4.0, 0.02, 1.2], material="Path Stone",
-                     shadows=False))
-    objs.append(part("ParkPath", "box", [10.6, 0.03, -12.5], [1.6, 0.02, 11.0],
-                     material="Path Stone", shadows=False))
+    objs.append(flat("FrontPath", [10.6, 0.04, -3.5], [1.4, 7.0], material="Path Stone"))
+    objs.append(flat("SidePath", [12.3, 0.04, -4.2], [4.0, 1.2], material="Path Stone"))
+    objs.append(flat("ParkPath", [10.6, 0.04, -12.5], [1.6, 11.0], material="Path Stone"))
     flowers = []
     for i, (x, z, c) in enumerate([(-10, -2, "#ef5350"), (-7, -3, "#ffeb3b"), (-4, -2, "#ab47bc"),
                                    (3, -3, "#ff7043"), (6, -2, "#f06292")]):
@@ -596,7 +597,7 @@ def outdoors(with_zones):
         solid("FriendHouse", [21.5, 1.6, 7.0], [8.0, 3.2, 5.0], colour="#ffe0b2"),
         part("FriendRoof", "box", [21.5, 3.4, 7.0], [8.4, 0.4, 5.4], "#c62828"),
         part("FriendDoor", "box", [21.5, 1.0, 4.48], [1.0, 2.0, 0.06], "#6d4c41"),
-        part("Lawn", "box", [20.2, 0.02, 1.5], [11.6, 0.02, 17.0], "#8bc34a", shadows=False),
+        flat("Lawn", [20.2, 0.03, 1.5], [11.6, 17.0], "#8bc34a"),
         part("Sandpit", "box", [21.0, 0.08, -3.0], [2.4, 0.16, 2.4], "#ffe082", shadows=False),
         part("Bucket", "cylinder", [21.6, 0.3, -3.3], [0.2, 0.12, 0.2], "#e53935"),
         solid("Swing", [24.0, 1.2, 0.5], [0.1, 2.4, 0.1], colour="#ffffff"),
@@ -608,7 +609,7 @@ def outdoors(with_zones):
 
     # The park beyond the gate: a pond, a bench, trees.
     park = [
-        part("ParkLawn", "box", [8.0, 0.02, -20.0], [24.0, 0.02, 16.0], "#9ccc65", shadows=False),
+        flat("ParkLawn", [8.0, 0.03, -20.0], [24.0, 16.0], "#9ccc65"),
         obj("Pond", [3.5, 0, -20.5], None, None, [box_collider(size=[5.0, 0.6, 4.0],
                                                                center=[0, 0.3, 0])], [
             part("Water", "cylinder", [0, 0.06, 0], [5.0, 0.03, 4.0], material="Pond Water",
@@ -661,16 +662,17 @@ AT = {
 
 def marker(big=False):
     """The guidance marker of a shown checkpoint: a glowing ring on the floor and a
-    floating arrow high enough to be seen over the walls from across the house."""
+    floating arrow above the walls' height, so that it is seen over them from across the
+    house."""
     return [
         part("Ring", "torus", [0, 0.06, 0], [2.0, 1.0, 2.0], material="Checkpoint Glow",
              shadows=False, unlit=True),
         part("Disc", "cylinder", [0, 0.035, 0], [1.5, 0.005, 1.5], "#fff59d", shadows=False,
              unlit=True),
-        obj("MarkerArrow", [0, 3.3, 0], None, None, None, [
-            part("Head", "cone", [0, 0, 0], [0.7, 0.7, 0.7], material="Checkpoint Glow",
+        obj("MarkerArrow", [0, 2.55, 0], None, None, None, [
+            part("Head", "cone", [0, 0, 0], [0.5, 0.5, 0.5], material="Checkpoint Glow",
                  rot=[180, 0, 0], shadows=False, unlit=True),
-            part("Shaft", "box", [0, 0.6, 0], [0.22, 0.6, 0.22], material="Checkpoint Glow",
+            part("Shaft", "box", [0, 0.42, 0], [0.16, 0.4, 0.16], material="Checkpoint Glow",
                  shadows=False, unlit=True)]),
     ]
 
@@ -788,8 +790,10 @@ def build_levels():
     # 5: D, the pram walk to the park.
     l5 = Level(5, "D", ["trollyWalk"], (10.6, -1.8), 180, 60,
                "A sunny day! Push the twins in their pram through the garden gate to the park bench.", pram=True)
-    l5.pram_babies = [baby("PinkInPram", PINK, True, [-0.14, 0.62, 0.05]),
-                      baby("BlueInPram", BLUE, False, [0.14, 0.62, 0.05])]
+    # The twins ride in the pram (a thing of the walk); at the end they sit on a blanket.
+    l5.pram_entries = {2: obj("TwinsInPram", children=[
+        baby("PinkInPram", PINK, True, [-0.14, 0.62, 0.05]),
+        baby("BlueInPram", BLUE, False, [0.14, 0.62, 0.05])])}
     ducks = [part(f"Duck{i + 1}", "sphere", [x, 0.18, z], [0.35, 0.28, 0.5], "#fafafa")
              for i, (x, z) in enumerate([(2.5, -20.0), (4.2, -21.3), (3.6, -19.2)])]
     ducks += [part(f"DuckHead{i + 1}", "sphere", [x, 0.38, z + 0.2], 0.18, "#2e7d32")
@@ -802,17 +806,19 @@ def build_levels():
         {"class": "AnimationController", "parameters": []}, WALKER_POSES])
     l5.entries = {
         0: obj("Ducks", children=ducks),
-        1: obj("PramByTheBench", children=[pram("ParkedPram", [12.0, 0, -19.0], [0, 90, 0], [
-            baby("PinkInPram", PINK, True, [-0.14, 0.62, 0.05]),
-            baby("BlueInPram", BLUE, False, [0.14, 0.62, 0.05])])], active=False),
-        2: obj("Walkers", children=[
+        1: obj("PicnicByTheBench", children=[
+            flat("Blanket", [10.9, 0.05, -18.3], [1.8, 1.4], "#ef9a9a"),
+            baby("PinkOnBlanket", PINK, True, [10.6, 0.06, -18.4], [0, -90, 0]),
+            baby("BlueOnBlanket", BLUE, False, [11.2, 0.06, -18.1], [0, -90, 0]),
+            part("Basket", "box", [11.3, 0.18, -18.8], [0.5, 0.3, 0.35], "#a1887f"),
+            part("Apple", "sphere", [10.9, 0.12, -18.8], 0.14, "#e53935")], active=False),
+        3: obj("Walkers", children=[
             obj("Path", children=[obj("Waypoint1", [15.0, 0, -14.0]),
                                   obj("Waypoint2", [15.0, 0, -25.0]),
                                   obj("Waypoint3", [0.5, 0, -25.0]),
                                   obj("Waypoint4", [0.5, 0, -14.0])]),
-            walker]),
-        3: obj("EmptyBench", children=[part("Newspaper", "box", [12.2, 0.5, -20.1],
-                                            [0.4, 0.02, 0.3], "#eeeeee")]),
+            walker,
+            part("Newspaper", "box", [12.2, 0.5, -20.1], [0.4, 0.02, 0.3], "#eeeeee")]),
         4: obj("Kite", [6.0, 6.0, -22.0], [0, 0, 45], None, None, [
             part("Sail", "box", [0, 0, 0], [1.0, 1.0, 0.04], "#ff5252", shadows=False),
             part("Tail", "box", [0.5, -0.9, 0], [0.05, 1.2, 0.05], "#ffeb3b", shadows=False)]),
@@ -887,7 +893,7 @@ def build_levels():
     # 8: G, fetch the boy from his friend's yard.
     l8 = Level(8, "G", ["MickFriend", "boySleepPoint"], (7.0, -3.0), 90, 60,
                "It's late! Fetch your son from his friend's yard next door and put him to bed.")
-    l8.arms = [(1, boy_figure("BoyFollowing", [0.6, 0, -1.0], None))]
+    l8.arms = [(1, boy_figure("BoyFollowing", [0.6, 0, -1.0], None, active=False))]
     l8.entries = {
         0: boy_figure("BoyPlaying", [19.2, 0, -3.2], [0, -60, 0], pose={"ArmR": [-60, 0, 0]}),
         2: boy_figure("BoyAsleep", [BOY_BED[0], 0.6, BOY_BED[1] - 0.55], [-90, 180, 0],
@@ -974,7 +980,7 @@ def level_root(level, zones, missions):
 
     ui_path = f"{root}/MissionUI"
     extra = [o for _, o in level.arms] + level.mother_extra
-    extra.append(obj("CamTarget", [0, 2.4, 0]))
+    extra.append(obj("CamTarget", [0, 1.6, 0]))
     extra.append(obj("GuideArrow", [0, 2.3, 0], None, None,
                      [{"class": "CheckpointGuide", "checkpoints": f"{root}/checkPointParent"}], [
         part("Head", "cone", [0, 0, 0.22], [0.26, 0.3, 0.26], material="Checkpoint Glow",
@@ -1005,11 +1011,13 @@ def level_root(level, zones, missions):
                                                                                  zones))])
     objects = obj("Level Objects", children=[level.entries[i] for i in sorted(level.entries)])
     # The orbit camera on the mother's head: drags on the scene turn it, the wheel zooms, and
-    # the house's walls pull it in.
+    # the house's walls pull it in. It looks down at 35 degrees or more, so that the rooms are
+    # seen over the walls.
     camera = obj("Level Camera", [level.start[0], 2.4, level.start[1] - 5.0], None, None, [
         {"class": "Camera", "fieldOfView": 60, "nearClip": 0.2, "farClip": 160},
-        {"class": "TP_Camera", "TargetLookAt": f"{mother_path}/CamTarget", "Distance": 6.5,
-         "DistanceMin": 2, "DistanceMax": 10}], tag="MainCamera")
+        {"class": "TP_Camera", "TargetLookAt": f"{mother_path}/CamTarget", "Distance": 7,
+         "DistanceMin": 2, "DistanceMax": 12, "Y_MinLimit": 35, "Y_MaxLimit": 80}],
+        tag="MainCamera")
     ui_copy = {"template": "MissionUI", "name": "MissionUI", "overrides": {
         "Canvas/InstructionDialog/Panel/OkButton": {"Button": {"onClick": [
             {"target": mother_path, "class": "CheckPointScript",

@@ -197,12 +197,14 @@ private:
 };
 
 // Swings its object to and fro about its local z axis: angle = amplitude x sin(2 pi t / period
-// + phase), on game time (a stopped clock holds it).
+// + phase), t counting game time from start-up (a stopped clock holds it), or from the first
+// frame of play with inPlayOnly, so that a swing's timing counts from the objective's OK.
 class PendulumScript : public Behaviour {
 public:
     float amplitude = 60;  // degrees
     float period = 2.4f;   // seconds for a whole swing there and back
     float phase = 0;       // radians
+    bool inPlayOnly = false;
 
     void onStartup() override;
     void onFrame() override;

@@ -39,6 +39,7 @@ TD_REGISTER_CLASS(PendulumScript, "PendulumScript") {
     c.field("amplitude", &PendulumScript::amplitude);
     c.field("period", &PendulumScript::period);
     c.field("phase", &PendulumScript::phase);
+    c.field("inPlayOnly", &PendulumScript::inPlayOnly);
 }
 
 namespace {
@@ -177,6 +178,7 @@ void PendulumScript::onStartup() {
 }
 
 void PendulumScript::onFrame() {
+    if (inPlayOnly && !GameplayScript::isGameStarted) return;  // hangs at rest until play
     m_time += frameTime();
     float turn = period > 0 ? 2 * std::numbers::pi_v<float> * m_time / period : 0;
     Vec3 e = m_rest;

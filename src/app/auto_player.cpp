@@ -20,6 +20,7 @@ namespace td::app {
 
 namespace {
 constexpr double kTapPause = 0.4;     // seconds of run time between two taps
+constexpr double kReadPause = 0.6;    // seconds of run time a button is seen before its tap
 constexpr double kReplanEvery = 3.0;  // seconds of game time
 constexpr double kStallCheck = 1.0;   // seconds of game time between two stall checks
 constexpr float kStallDistance = 0.25f;
@@ -144,6 +145,7 @@ void AutoPlayer::onSceneLoaded(World& world) {
     m_levelPicked = false;
     m_checkpoints = {};
     m_play = {};
+    m_stick = {};
     m_target = {};
     m_path.clear();
     m_holding = false;
@@ -156,7 +158,16 @@ void AutoPlayer::onSceneLoaded(World& world) {
 
 bool AutoPlayer::tapObject(World& world, SceneObject& o) {
     InterfaceSystem* ui = world.service<InterfaceSystem>();
-    if (!ui || !ui->click(o)) return false;
+    if (!ui || !o.activeInScene()) return false;
+    // A person looks at what came up before tapping it: a button is tapped once it has been
+    // there for a moment.
+    if (m_seen.get() != &o) {
+        m_seen = o.ref();
+        m_nextAction = world.clock().realTime() + kReadPause;
+        return true;
+    }
+    m_seen = {};
+    if (!ui->click(o)) return false;
     Log::info(fmt::format("autoplay: tap {}", o.name()));
     m_nextAction = world.clock().realTime() + kTapPause;
     return true;
@@ -194,7 +205,7 @@ void AutoPlayer::readInput(World& world) {
         if (finished())
             world.requestQuit();
         else if (!m_levelPicked)
-            m_levelPicked = tapBound(world, "PlayButtonClicked");
+            m_levelPicked = tapBound(world, "PlayButtonClicked") && !m_seen.get();
     } else if (scene == flow::kLevelSelectionScene) {
         InterfaceSystem& ui = *world.service<InterfaceSystem>();
         while (!finished() && !m_levelPicked) {
@@ -211,10 +222,11 @@ void AutoPlayer::readInput(World& world) {
                 ++m_index;
                 continue;
             }
-            m_levelPicked = tapObject(world, *tile);
+            m_levelPicked = tapObject(world, *tile) && !m_seen.get();
             break;
         }
-        if (finished() && !m_levelPicked) m_levelPicked = tapBound(world, "BackButtonClicked");
+        if (finished() && !m_levelPicked)
+            m_levelPicked = tapBound(world, "BackButtonClicked") && !m_seen.get();
     } else if (scene == flow::kLevelScene) {
         bool complete = shown(world, "GameCompleteDialog");
         bool failed = shown(world, "GameFailDialog");
@@ -343,7 +355,12 @@ void AutoPlayer::walk(World& world, SceneObject& mother, SceneObject& target) {
         stopWalking(world);
         return;
     }
-    if (!world.findByClass<OnScreenJoystick>()) return;
+    OnScreenJoystick* stick = m_stick.get();
+    if (!stick || !stick->object().activeInScene()) {
+        stick = world.findByClass<OnScreenJoystick>();
+        m_stick = Ref<OnScreenJoystick>(stick);
+    }
+    if (!stick) return;
     m_holding = ui.holdJoystick(axes);
 }
 

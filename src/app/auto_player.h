@@ -13,8 +13,8 @@
 // again when the checkpoint changes, every few seconds and when she stalls (stepping aside if
 // she stays stuck), taps OK on the instruction dialog and closes ad cards. When the level ends
 // it records the outcome and goes on with the complete dialog's next button (or home, when the
-// next level is not the next one it was asked to play). It acts at a person's pace: one tap
-// per 0.4 s of run time.
+// next level is not the next one it was asked to play). It acts at a person's pace: a button
+// is tapped 0.6 s of run time after it is first seen, and two taps are 0.4 s apart at least.
 //
 // At the end of the run the results are one line per level ("level 3, chain B: completed in
 // 15.2 s of game time, cash 3000"), and the same as JSON for the run report.
@@ -32,6 +32,7 @@
 namespace td {
 class Button;
 class GameplayScript;
+class OnScreenJoystick;
 class CharacterMover;
 class InterfaceSystem;
 }  // namespace td
@@ -75,7 +76,8 @@ public:
 
 private:
     // Taps the button bound to this class's operation (any class when cls is empty; with an
-    // argument when arg >= 0). False when there is none to tap.
+    // argument when arg >= 0), once it has been seen for a moment: true when it was tapped or
+    // is about to be (m_seen is set while it waits); false when there is none to tap.
     bool tapBound(World& world, std::string_view op, std::string_view cls = {}, int arg = -1);
     bool tapObject(World& world, SceneObject& o);
     void record(World& world, const char* outcome);
@@ -90,9 +92,11 @@ private:
     int m_completed = 0;
     double m_nextAction = 0;
     bool m_levelPicked = false;
+    ObjectRef m_seen;  // the button about to be tapped, once it has been seen for a moment
 
     // The level being played.
     Ref<GameplayScript> m_play;
+    Ref<OnScreenJoystick> m_stick;
     ObjectRef m_checkpoints;
     ObjectRef m_target;
     std::vector<Vec3> m_path;

@@ -45,8 +45,10 @@ bool RunReport::write(std::FILE* out, const std::string& path, World& world, Sto
     j["exitCode"] = exitCode;
     j["peakMemoryMiB"] = peakMemoryMiB();
     nlohmann::json progress = nlohmann::json::object();
-    for (const auto& [key, value] : store.entries())
-        std::visit([&](auto v) { progress[key] = v; }, value);
+    for (const auto& entry : store.entries()) {
+        const std::string& key = entry.first;  // (a name a lambda may capture, for clang 14)
+        std::visit([&](auto v) { progress[key] = v; }, entry.second);
+    }
     j["progress"] = progress;
     for (const auto& [name, value] : m_sections.items()) j[name] = value;
     std::string text = j.dump(2) + "\n";

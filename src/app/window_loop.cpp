@@ -234,7 +234,7 @@ int runScreenshots(const Options& options) {
     return result;
 }
 
-int runWindow(const Options& options, WindowRunStats* stats) {
+int runWindow(const Options& options) {
     std::string error;
     if (!options.screenshotDir.empty() && !prepareShotDir(options.screenshotDir, error)) {
         std::fprintf(stderr, "twindays: %s\n", error.c_str());
@@ -432,16 +432,6 @@ int runWindow(const Options& options, WindowRunStats* stats) {
             if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
     }
-    if (stats) {
-        stats->frames = session.framesRun();
-        stats->wallSeconds = runStart < 0 ? 0 : steadySeconds() - runStart;
-        stats->cpuSeconds = runStart < 0 ? 0 : cpuSeconds() - cpuStart;
-        stats->swapWaitMs = swaps ? swapSeconds / swaps * 1e3 : 0;
-        stats->framesWaited = pacer.framesWaited();
-        stats->paced = pace;
-        stats->refreshHz = 1.0 / pacer.period();
-        stats->firstFrameMs = firstFrameMs;
-    }
 
     int result = 0;
     if (auto* script = world.service<ScriptRunner>()) result = script->finish(world);
@@ -450,13 +440,14 @@ int runWindow(const Options& options, WindowRunStats* stats) {
         double cpu = runStart < 0 ? 0 : cpuSeconds() - cpuStart;
         long frames = std::max(session.framesRun(), 1L);
         std::printf("twindays: scene '%s', %ld frames drawn, first drawn frame %.1f ms after "
-                    "start, %s, %s: %.1f fps, %.2f ms CPU a frame, swap %.2f ms%s\n",
+                    "start, %s, %s: %.1f fps, %.2f ms CPU a frame, swap %.2f ms, %ld frames waited "
+                    "for their time%s\n",
                     world.sceneName().c_str(), session.framesRun(), firstFrameMs,
                     surface->rendererName().c_str(),
                     pace ? fmt::format("paced to {:.0f} Hz", 1.0 / pacer.period()).c_str()
                          : "not paced",
                     wall > 0 ? session.framesRun() / wall : 0.0, cpu / frames * 1e3,
-                    swaps ? swapSeconds / swaps * 1e3 : 0.0,
+                    swaps ? swapSeconds / swaps * 1e3 : 0.0, pacer.framesWaited(),
                     options.screenshotDir.empty()
                         ? ""
                         : fmt::format(", {} screenshots in {}", shotsWritten,

@@ -65,21 +65,10 @@ private:
     long m_filled = 0;
 };
 
-// What a window run did, for the benchmarks.
-struct WindowRunStats {
-    long frames = 0;
-    double wallSeconds = 0;   // from the first frame's start to the end of the last
-    double cpuSeconds = 0;    // the process's CPU time over the same span (every thread)
-    double swapWaitMs = 0;    // the mean time a swap took to return
-    long framesWaited = 0;    // frames after which the loop slept to keep the beat
-    bool paced = false;       // pacing was on for this window
-    double refreshHz = 0;     // the rate paced to
-    double firstFrameMs = -1; // process start to the first drawn frame
-};
-
-// Plays in a window (also writes screenshots with --screenshot). Returns the exit code; fills
-// stats when given.
-int runWindow(const Options& options, WindowRunStats* stats = nullptr);
+// Plays in a window (also writes screenshots with --screenshot). Returns the exit code. With
+// --frames or --seconds it prints a summary: frames a second, CPU time a frame, what a swap
+// took, and where the start to the first drawn frame went, part by part.
+int runWindow(const Options& options);
 // A headless run that draws offscreen and writes a PNG of each scene into --screenshot DIR.
 int runScreenshots(const Options& options);
 // The window, or offscreen screenshots for --headless --screenshot.

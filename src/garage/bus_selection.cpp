@@ -17,6 +17,8 @@
 namespace td {
 
 TD_REGISTER_CLASS(BusSelectionScriptNew, "BusSelectionScriptNew") {
+    c.loadsScene(flow::kMainMenuScene);
+    c.loadsScene(flow::kLevelSelectionScene);
     c.field("cashText", &BusSelectionScriptNew::cashText);
     c.field("BuyButton", &BusSelectionScriptNew::BuyButton);
     c.field("Locked", &BusSelectionScriptNew::Locked);

@@ -235,3 +235,27 @@ TEST_F(Hammer, TheContactLoggerLogsItsOwnTagOnEveryContact) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hammer's swing: amplitude x sin(2 pi t / period + phase) about the local z axis, its time
+// counted from start-up, or from the start of play for a swing that waits for it.
+TEST(Pendulum, SwingsByTheSineOfItsTimeAndAWaitingOneHangsUntilPlayStarts) {
+    test::ContentFixture content;
+    test::LogCapture log;
+    ActionWorld w(content, R"(
+    { "name": "Free", "components": [ { "class": "PendulumScript", "amplitude": 60, "period": 2 } ] },
+    { "name": "Waiting", "components": [
+      { "class": "PendulumScript", "amplitude": 60, "period": 2, "phase": 0.5, "inPlayOnly": true } ] })");
+    auto angle = [&](const char* name) { return deltaAngle(0, w.at(name)->localEuler().z); };
+    w.step(29);  // with the start-up frame: half a second of swinging
+    EXPECT_NEAR(angle("Free"), 60.0f, 0.05f);
+    EXPECT_NEAR(angle("Waiting"), 0.0f, 1e-4f);
+    w.get<ObjectiveDialogScript>("LevelUI").OkButtonClicked();
+    w.step(1);
+    EXPECT_NEAR(angle("Waiting"), 60.0f * std::sin(2 * 3.14159265f / 120 + 0.5f), 0.05f);
+    w.step(59);
+    EXPECT_NEAR(angle("Waiting"), 60.0f * std::sin(3.14159265f + 0.5f), 0.05f);
+}
+
+}  // namespace

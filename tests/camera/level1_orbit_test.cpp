@@ -72,6 +72,9 @@ TEST(Level1Orbit, TheMotherStaysInSightWhileSheWalksIntoACorner) {
         toCorner.y = 0;
         Vec3 best = glm::normalize(toCorner);
         orbit->mouseX = glm::degrees(std::atan2(-best.x, -best.z));
+        // The level rigs keep the camera at 35 degrees or more above her; this one is let down
+        // below the walls.
+        orbit->Y_MinLimit = -40;
         const float below = head->position().y - 0.7f;  // the camera's height 0.7 at full distance
         orbit->mouseY = -glm::degrees(std::asin(std::clamp(below / orbit->preOccludedDistance, 0.0f, 0.6f)));
         int blocked = 0;

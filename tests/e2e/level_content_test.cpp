@@ -154,10 +154,20 @@ TEST_F(LevelContent, AnIdleLevelFailsAndItsRestartStartsTheChainOver) {
     float limit = g.gameplay()->LevelTime;
     {
         // The player walks to the first checkpoint, then leaves the level idle.
+        // On her way into the nursery its door swings open for her, and shuts behind her.
+        SceneObject* door = g.world().findPath("House/Doors/NurseryDoor");
+        ASSERT_NE(door, nullptr);
+        float widest = 0;
         app::AutoPlayer player({1});
         g.world().addSystem(&player);
-        ASSERT_TRUE(g.runUntil([] { return CheckPointScript::counter == 1; }, 30));
+        ASSERT_TRUE(g.runUntil([&] {
+            widest = std::max(widest, std::abs(deltaAngle(0, door->localEuler().y)));
+            return CheckPointScript::counter == 1;
+        }, 30));
         g.world().removeSystem(&player);
+        EXPECT_GT(widest, 60.0f) << "the nursery door never opened";
+        g.run(2);
+        EXPECT_LT(std::abs(deltaAngle(0, door->localEuler().y)), 5.0f) << "it stayed open";
     }
     if (InterfaceSystem* ui = g.world().service<InterfaceSystem>()) ui->releaseJoystick();
     double started = g.gameTime();

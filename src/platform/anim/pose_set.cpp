@@ -126,27 +126,55 @@ int PoseSet::partIndex(const std::string& path) {
     return static_cast<int>(m_parts.size()) - 1;
 }
 
-void PoseSet::onStartup() {
-    m_controller = controller.get();
-    for (SceneObject* o = &object(); o && !m_controller; o = o->parent())
-        m_controller = o->find<AnimationController>();
-
-    // Conditions must name the controller's parameters (a misspelt one would never hold).
-    auto check = [&](const std::vector<std::string>& when, std::string_view where) {
-        for (const std::string& c : when) {
-            std::string name = !c.empty() && c[0] == '!' ? c.substr(1) : c;
-            if (name == "moving") continue;
-            if (!m_controller) {
-                Log::contentf("{}: PoseSet {} needs the parameter '{}' but there is no "
-                              "AnimationController", object().path(), where, name);
-            } else if (!m_controller->parameters.empty() &&
-                       std::find(m_controller->parameters.begin(), m_controller->parameters.end(),
-                                 name) == m_controller->parameters.end()) {
-                Log::contentf("{}: PoseSet {} names the parameter '{}', which the "
-                              "AnimationController on {} does not have",
-                              object().path(), where, name, m_controller->object().path());
-            }
+// Conditions must name the controller's parameters (a misspelt one would never hold).
+void PoseSet::conditionProblems(const std::vector<std::string>& when, std::string_view where,
+                                const AnimationController* ctl, std::vector<std::string>& out) {
+    for (const std::string& c : when) {
+        std::string name = !c.empty() && c[0] == '!' ? c.substr(1) : c;
+        if (name == "moving") continue;
+        if (!ctl) {
+            out.push_back(fmt::format("PoseSet {} needs the parameter '{}' but there is no "
+                                      "AnimationController",
+                                      where, name));
+        } else if (!ctl->parameters.empty() &&
+                   std::find(ctl->parameters.begin(), ctl->parameters.end(), name) ==
+                       ctl->parameters.end()) {
+            out.push_back(fmt::format("PoseSet {} names the parameter '{}', which the "
+                                      "AnimationController on {} does not have",
+                                      where, name, ctl->object().path()));
         }
+    }
+}
+
+AnimationController* PoseSet::findController() const {
+    AnimationController* found = controller.get();
+    for (SceneObject* o = &object(); o && !found; o = o->parent())
+        found = o->find<AnimationController>();
+    return found;
+}
+
+void PoseSet::checkContent(std::vector<std::string>& problems) const {
+    const AnimationController* ctl = findController();
+    auto part = [&](const std::string& path) {
+        if (!path.empty() && !object().findPath(path))
+            problems.push_back(fmt::format("PoseSet part '{}' is not a child of the model", path));
+    };
+    for (const Pose& pose : poses) {
+        conditionProblems(pose.when, fmt::format("pose '{}'", pose.name), ctl, problems);
+        for (const PosePart& p : pose.parts) part(p.path);
+    }
+    for (std::size_t s = 0; s < swings.size(); ++s) {
+        conditionProblems(swings[s].when, fmt::format("swing {}", s), ctl, problems);
+        for (const SwingPart& p : swings[s].parts) part(p.path);
+    }
+}
+
+void PoseSet::onStartup() {
+    m_controller = findController();
+    auto check = [&](const std::vector<std::string>& when, std::string_view where) {
+        std::vector<std::string> problems;
+        conditionProblems(when, where, m_controller, problems);
+        for (const std::string& p : problems) Log::contentf("{}: {}", object().path(), p);
     };
     m_parts.clear();
     m_posePart.clear();

@@ -98,8 +98,13 @@ public:
 
     void onStartup() override;
     void onAfterFrame() override;
+    void checkContent(std::vector<std::string>& problems) const override;
 
 private:
+    static void conditionProblems(const std::vector<std::string>& when, std::string_view where,
+                                  const AnimationController* ctl, std::vector<std::string>& out);
+    // The controller named, else the nearest on the object or a parent.
+    AnimationController* findController() const;
     struct Part {
         std::string path;
         ObjectRef object;

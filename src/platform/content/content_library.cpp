@@ -835,6 +835,18 @@ void checkDrawnNames(World& world, const std::string& file, std::vector<std::str
     });
 }
 
+// What the run would refuse later in the components' values (Component::checkContent).
+void checkComponents(World& world, const std::string& file, std::vector<std::string>& errors) {
+    world.visitAllBuilt([&](SceneObject& o) {
+        for (const auto& c : o.components()) {
+            std::vector<std::string> problems;
+            c->checkContent(problems);
+            for (const std::string& p : problems)
+                errors.push_back(fmt::format("{}: {} [{}]: {}", file, o.path(), c->classInfo().name, p));
+        }
+    });
+}
+
 // A template placed by name from a class's code, found in one file's objects.
 struct TemplateUse {
     std::string target;
@@ -882,15 +894,22 @@ bool leadsTo(const std::map<std::string, std::vector<TemplateUse>>& uses, const 
 
 }  // namespace
 
-std::vector<std::string> ContentLibrary::validate() {
+std::vector<std::string> ContentLibrary::validate(std::string_view only) {
+    auto skipped = [&](const std::string& name) { return !only.empty() && name != only; };
     std::vector<std::string> errors;
-    // Validation reads every file afresh and reports into the list only.
-    for (auto& [name, doc] : m_scenes) doc.read = false, doc.json.reset();
-    for (auto& [name, doc] : m_templates) doc.read = false, doc.json.reset();
-    m_materialsLoaded = false;
-    m_materials.clear();
+    // Validation reads every file afresh (with only given: that scene and template, and the
+    // materials once) and reports into the list only.
+    for (auto& [name, doc] : m_scenes)
+        if (!skipped(name)) doc.read = false, doc.json.reset();
+    for (auto& [name, doc] : m_templates)
+        if (!skipped(name)) doc.read = false, doc.json.reset();
+    if (only.empty()) {
+        m_materialsLoaded = false;
+        m_materials.clear();
+    }
     loadMaterials(&errors);
     for (auto& [name, doc] : m_scenes) {
+        if (skipped(name)) continue;
         World scratch;
         const json* j = document(doc, &errors);
         if (!j) continue;
@@ -899,16 +918,19 @@ std::vector<std::string> ContentLibrary::validate() {
         SceneSettings settings;
         b.buildScene(*j, doc.path, roots, &settings);
         checkDrawnNames(scratch, doc.path, errors);
+        checkComponents(scratch, doc.path, errors);
         std::vector<TemplateUse> uses;
         checkNamesUsed(*this, scratch, doc.path, errors, uses);
     }
     std::map<std::string, std::vector<TemplateUse>> templateUses;
     for (auto& [name, doc] : m_templates) {
+        if (skipped(name)) continue;
         World scratch;
         if (!document(doc, &errors)) continue;
         SceneBuilder b(*this, scratch, &errors);
         b.buildTemplate(name);
         checkDrawnNames(scratch, doc.path, errors);
+        checkComponents(scratch, doc.path, errors);
         checkNamesUsed(*this, scratch, doc.path, errors, templateUses[name]);
     }
     // A copy whose creation steps place the template again would place it without end; the run

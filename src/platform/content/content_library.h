@@ -50,8 +50,9 @@ public:
     // or empty; the run goes on with the default settings, validate() reports it.
     const std::string& settingsError() const { return m_settingsError; }
 
-    // Reads and builds every file, returning every error as "FILE: PLACE: message".
-    std::vector<std::string> validate();
+    // Reads and builds every file, returning every error as "FILE: PLACE: message". With only
+    // given, just the scene and the template of that name (and the materials).
+    std::vector<std::string> validate(std::string_view only = {});
 
     // Parses a JSON text; on a syntax error fills error with "line L, column C: message".
     static std::optional<nlohmann::json> parse(const std::string& text, std::string& error);

@@ -75,4 +75,10 @@ void PathFollower::onFrame() {
     }
 }
 
+void PathFollower::checkContent(std::vector<std::string>& problems) const {
+    if (waypoints.empty()) problems.push_back("PathFollower has no waypoints to move along");
+    for (std::size_t i = 0; i < waypoints.size(); ++i)
+        if (!waypoints[i]) problems.push_back(fmt::format("PathFollower waypoint {} is empty", i));
+}
+
 }  // namespace td

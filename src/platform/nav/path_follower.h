@@ -33,6 +33,7 @@ public:
 
     void onStartup() override;
     void onFrame() override;
+    void checkContent(std::vector<std::string>& problems) const override;
 
 private:
     bool m_moving = false;

@@ -141,20 +141,42 @@ void MeshCollider::appendWorldTriangles(std::vector<Vec3>& out, std::vector<int>
     for (int i : triangles) indices.push_back(base + i);
 }
 
+std::string MeshCollider::problem() const {
+    if (triangles.size() % 3 != 0)
+        return fmt::format("MeshCollider has {} triangle indices, not a multiple of 3",
+                           triangles.size());
+    for (std::size_t i = 0; i < triangles.size(); ++i)
+        if (triangles[i] < 0 || static_cast<std::size_t>(triangles[i]) >= vertices.size())
+            return fmt::format("MeshCollider triangle index {} (entry {}) is past the {} vertices",
+                               triangles[i], i, vertices.size());
+    return {};
+}
+
 bool MeshCollider::validate() const {
-    if (triangles.size() % 3 != 0) {
-        Log::contentf("{}: MeshCollider has {} triangle indices, not a multiple of 3",
-                      object().path(), triangles.size());
-        return false;
-    }
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        if (triangles[i] < 0 || static_cast<std::size_t>(triangles[i]) >= vertices.size()) {
-            Log::contentf("{}: MeshCollider triangle index {} (entry {}) is past the {} vertices",
-                          object().path(), triangles[i], i, vertices.size());
-            return false;
-        }
-    }
-    return true;
+    std::string why = problem();
+    if (why.empty()) return true;
+    Log::contentf("{}: {}", object().path(), why);
+    return false;
+}
+
+void MeshCollider::checkContent(std::vector<std::string>& problems) const {
+    if (std::string why = problem(); !why.empty()) problems.push_back(std::move(why));
+}
+
+void BoxCollider::checkContent(std::vector<std::string>& problems) const {
+    if (size.x < 0 || size.y < 0 || size.z < 0)
+        problems.push_back(fmt::format("BoxCollider size [{}, {}, {}] is negative", size.x, size.y,
+                                       size.z));
+}
+
+void SphereCollider::checkContent(std::vector<std::string>& problems) const {
+    if (radius < 0) problems.push_back(fmt::format("SphereCollider radius {} is negative", radius));
+}
+
+void CapsuleCollider::checkContent(std::vector<std::string>& problems) const {
+    if (radius < 0 || height < 0)
+        problems.push_back(fmt::format("CapsuleCollider radius {} or height {} is negative", radius,
+                                       height));
 }
 
 }  // namespace td

@@ -84,6 +84,7 @@ private:
 class BoxCollider : public Collider {
 public:
     Vec3 size{1};
+    void checkContent(std::vector<std::string>& problems) const override;
     ColliderShape shape() const override { return ColliderShape::Box; }
     void appendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
 };
@@ -92,6 +93,7 @@ public:
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
+    void checkContent(std::vector<std::string>& problems) const override;
     ColliderShape shape() const override { return ColliderShape::Sphere; }
     void appendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
 };
@@ -102,6 +104,7 @@ class CapsuleCollider : public Collider {
 public:
     float radius = 0.5f;
     float height = 2.0f;
+    void checkContent(std::vector<std::string>& problems) const override;
     ColliderShape shape() const override { return ColliderShape::Capsule; }
     void appendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
 };
@@ -121,6 +124,9 @@ public:
     // False, with a content error naming the object, when an index is out of range or the
     // list is not a whole number of triangles.
     bool validate() const;
+    // What validate() would report, or empty.
+    std::string problem() const;
+    void checkContent(std::vector<std::string>& problems) const override;
 
 private:
     std::uint32_t m_version = 0;

@@ -681,9 +681,10 @@ void PhysicsWorld::Impl::removeBodyFromWorld(BodyRec& rec) {
 }
 
 void PhysicsWorld::Impl::destroyBody(BodyRec& rec) {
-    if (rec.vehicle) {
-        destroyVehicle(*rec.vehicle);
-        rec.vehicle->body = nullptr;
+    // destroyVehicle unlinks the two records itself (rec.vehicle is empty after it).
+    if (VehicleRec* vehicle = rec.vehicle) {
+        destroyVehicle(*vehicle);
+        vehicle->body = nullptr;
         rec.vehicle = nullptr;
     }
     removeBodyFromWorld(rec);

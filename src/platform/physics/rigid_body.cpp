@@ -4,6 +4,8 @@
 #include "platform/scene/registry.h"
 #include "platform/scene/world.h"
 
+#include <fmt/format.h>
+
 namespace td {
 
 TD_REGISTER_CLASS(RigidBody, "RigidBody") {
@@ -67,6 +69,10 @@ void RigidBody::onActiveChanged(bool activeInScene) {
 void RigidBody::onDetach() {
     if (m_record)
         if (PhysicsWorld* p = PhysicsWorld::of(world())) p->removeBody(*this);
+}
+
+void RigidBody::checkContent(std::vector<std::string>& problems) const {
+    if (!(mass > 0)) problems.push_back(fmt::format("RigidBody mass {} is not above 0", mass));
 }
 
 }  // namespace td

@@ -24,6 +24,7 @@ struct BodyRec;
 class RigidBody : public Component {
 public:
     float mass = 1.0f;          // kilograms (any unit, used consistently); > 0
+    void checkContent(std::vector<std::string>& problems) const override;
     bool isKinematic = false;
     bool useGravity = true;
     bool freezeRotation = false;  // contacts do not turn it

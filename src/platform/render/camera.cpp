@@ -3,6 +3,8 @@
 #include "platform/scene/registry.h"
 #include "platform/scene/world.h"
 
+#include <fmt/format.h>
+
 namespace td {
 
 TD_REGISTER_CLASS(Camera, "Camera") {
@@ -35,6 +37,16 @@ Camera* Camera::drawing(World& world) {
         return true;
     });
     return best;
+}
+
+void Camera::checkContent(std::vector<std::string>& problems) const {
+    if (!(nearClip > 0) || !(farClip > nearClip))
+        problems.push_back(fmt::format("Camera clip planes near {} and far {}: the near one must be "
+                                       "above 0 and the far one beyond it",
+                                       nearClip, farClip));
+    if (!(fieldOfView > 0 && fieldOfView < 180))
+        problems.push_back(fmt::format("Camera fieldOfView {} is not between 0 and 180 degrees",
+                                       fieldOfView));
 }
 
 }  // namespace td

@@ -20,6 +20,7 @@ public:
     int depth = 0;
 
     void setEnabled(bool e) { enabled = e; }
+    void checkContent(std::vector<std::string>& problems) const override;
     // The camera on the active object tagged "MainCamera", or nullptr.
     static Camera* main(World& world);
     // The camera that draws the screen: the enabled camera of highest depth, the main camera

@@ -3,7 +3,9 @@
 // components too, so that content sets their fields through the same class registry.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace td {
 
@@ -32,6 +34,11 @@ public:
     virtual void onAttached() {}
     // Called when the object is being destroyed (end of frame, or scene unload).
     virtual void onDetach() {}
+    // What in the component's values the run would refuse only later, when the value is used
+    // (an index past a list, nothing to move along, a far clip nearer than the near one):
+    // appended as messages, which validation reports with the file and the object. Called
+    // once the file is built and its references are set.
+    virtual void checkContent(std::vector<std::string>& problems) const {}
 
 private:
     friend class SceneObject;

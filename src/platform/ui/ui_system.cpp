@@ -411,7 +411,12 @@ void InterfaceSystem::runScript() {
         m_holdFinger = -1;
     }
     if (m_holdAxes) {
-        OnScreenJoystick* j = m_world.findByClass<OnScreenJoystick>();
+        // The joystick held, found again only when it has gone or been switched off.
+        OnScreenJoystick* j = m_holdStick.get();
+        if (!j || !j->object().activeInScene()) {
+            j = m_world.findByClass<OnScreenJoystick>();
+            m_holdStick = Ref<OnScreenJoystick>(j);
+        }
         UiRect* base = j ? j->object().find<UiRect>() : nullptr;
         if (!base) return;
         Vec2 a = *m_holdAxes;

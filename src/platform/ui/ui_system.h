@@ -48,6 +48,7 @@
 namespace td {
 
 class Button;
+class OnScreenJoystick;
 
 class InterfaceSystem : public WorldSystem {
 public:
@@ -141,6 +142,7 @@ private:
     int m_scriptFingerCounter = 0;
     // The scripted finger on the joystick, and where it should be.
     int m_holdFinger = -1;
+    Ref<OnScreenJoystick> m_holdStick;
     std::optional<Vec2> m_holdAxes;
     bool m_holdRelease = false;
     Vec2 m_lastKeyStick{0};

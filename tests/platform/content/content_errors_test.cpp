@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace td;
 
 namespace {
@@ -137,6 +139,79 @@ TEST(ContentLoad, FieldsReferencesTemplatesAndOverrides) {
 }  // namespace
 
 namespace {
+
+// What the run finds only when a value is used (a mesh built, a path followed, a pose
+// taken, a camera drawn), or could never use: validation finds it in the file.
+const Case kLaterCases[] = {
+    {"mesh collider index past its vertices", R"({"objects": [{"name": "A", "components": [{"class": "MeshCollider",
+       "vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]], "triangles": [0, 1, 3]}]}]})",
+     "scenes/S.json: A [MeshCollider]: MeshCollider triangle index 3 (entry 2) is past the 3 vertices"},
+    {"mesh collider not whole triangles", R"({"objects": [{"name": "A", "components": [{"class": "MeshCollider",
+       "vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]], "triangles": [0, 1]}]}]})",
+     "A [MeshCollider]: MeshCollider has 2 triangle indices, not a multiple of 3"},
+    {"path follower without waypoints", R"({"objects": [{"name": "A", "components": [{"class": "PathFollower"}]}]})",
+     "scenes/S.json: A [PathFollower]: PathFollower has no waypoints to move along"},
+    {"pose set naming an unknown parameter", R"({"objects": [{"name": "A", "components": [
+       {"class": "AnimationController", "parameters": ["walk"]},
+       {"class": "PoseSet", "poses": [{"name": "up", "when": ["!run"]}]}]}]})",
+     "A [PoseSet]: PoseSet pose 'up' names the parameter 'run', which the AnimationController on A does not have"},
+    {"pose set moving a part that is not there", R"({"objects": [{"name": "A", "children": [{"name": "Arm"}],
+       "components": [{"class": "PoseSet", "poses": [{"name": "up", "parts": [{"path": "Leg"}]}]}]}]})",
+     "A [PoseSet]: PoseSet part 'Leg' is not a child of the model"},
+    {"negative mass", R"({"objects": [{"name": "A", "components": [{"class": "RigidBody", "mass": -2}]}]})",
+     "A [RigidBody]: RigidBody mass -2 is not above 0"},
+    {"negative size", R"({"objects": [{"name": "A", "components": [{"class": "BoxCollider", "size": [1, -1, 1]}]}]})",
+     "A [BoxCollider]: BoxCollider size [1, -1, 1] is negative"},
+    {"negative radius", R"({"objects": [{"name": "A", "components": [{"class": "SphereCollider", "radius": -0.5}]}]})",
+     "A [SphereCollider]: SphereCollider radius -0.5 is negative"},
+    {"far clip below the near", R"({"objects": [{"name": "A", "components": [{"class": "Camera", "nearClip": 1, "farClip": 0.5}]}]})",
+     "A [Camera]: Camera clip planes near 1 and far 0.5: the near one must be above 0 and the far one beyond it"},
+};
+
+TEST(ContentValidate, FindsWhatTheRunWouldRefuseOnlyLater) {
+    for (const Case& c : kLaterCases) {
+        SCOPED_TRACE(c.what);
+        test::ContentFixture content;
+        content.addScene("S", c.scene);
+        ContentLibrary lib;
+        std::string err;
+        ASSERT_TRUE(lib.open(content.dir(), err)) << err;
+        std::vector<std::string> errors = lib.validate();
+        ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors[0]);
+        EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
+    }
+}
+
+class Placer : public Behaviour {};
+TD_REGISTER_CLASS(Placer, "Placer") {
+    c.placesTemplate("Loop");
+    c.loadsScene("Elsewhere");
+}
+
+// Names used from code: a scene loaded that does not exist, and a template whose copy places
+// itself (through another template too), each named once at its own file.
+TEST(ContentValidate, ScenesAndTemplatesUsedByNameMustExistAndNotLoop) {
+    test::ContentFixture content;
+    content.addScene("S", R"({"objects": [{"name": "A", "components": [{"class": "Placer"}]}]})");
+    content.addFile("templates/Loop.json",
+                    R"({"object": {"name": "L", "children": [{"template": "Outer"}]}})");
+    content.addFile("templates/Outer.json",
+                    R"({"object": {"name": "O", "components": [{"class": "Placer"}]}})");
+    ContentLibrary lib;
+    std::string err;
+    ASSERT_TRUE(lib.open(content.dir(), err)) << err;
+    std::vector<std::string> errors = lib.validate();
+    std::sort(errors.begin(), errors.end());
+    const std::vector<std::string> expected = {
+        "scenes/S.json: A [Placer]: loads the scene 'Elsewhere', which does not exist",
+        "templates/Loop.json: L/O [Placer]: loads the scene 'Elsewhere', which does not exist",
+        "templates/Loop.json: L/O [Placer]: places the template 'Loop', which leads back to 'Loop' itself",
+        // Outer's copy places Loop, whose copy (holding an Outer) places Loop again: the loop
+        // is Loop's, and Outer is named only for its scene.
+        "templates/Outer.json: O [Placer]: loads the scene 'Elsewhere', which does not exist",
+    };
+    EXPECT_EQ(errors, expected);
+}
 
 TEST(ContentValidate, NamesTheRendererMakesAreChecked) {
     test::ContentFixture content;

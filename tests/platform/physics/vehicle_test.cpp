@@ -121,3 +121,28 @@ TEST_F(Vehicle, ADriveWithoutARigidBodyIsAContentError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bus destroyed while physics runs (a scene unloaded, a copy removed): its body goes first,
+// then its drive, and neither leaves the other's record pointing at what is gone. (The body's
+// removal once wrote through the drive's record after it had been unlinked: the sanitizer build
+// stopped there.)
+TEST_F(Vehicle, ABusDestroyedWhilePhysicsRunsLeavesNothingBehind) {
+    load(kBus);
+    step(10);  // the drive is built by now
+    drive().SetThrottleInput(1);
+    step(5);
+    tw->world().destroy(obj("Bus"));
+    step(5);
+    EXPECT_EQ(tw->world().findPath("Bus"), nullptr);
+    EXPECT_EQ(physics->stats().bodies, 0);
+    // The world goes on: a bus made again drives.
+    ASSERT_TRUE(tw->load("S"));
+    step(10);
+    drive().SetThrottleInput(1);
+    step(60);
+    EXPECT_GT(drive().speed(), 1.0f);
+}
+
+}  // namespace

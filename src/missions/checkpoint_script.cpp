@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace td {
 
@@ -315,28 +316,19 @@ void CheckPointScript::level5Start() {
 
 // --- The fade routines ---------------------------------------------------------------------------
 
-// Writes black with the interpolated alpha every frame until the progress reaches 1 (the target
-// itself is never written); each step that reads back more than 0.9 starts a fade-out.
 Routine CheckPointScript::fadeInRoutine(float aValue, float t, Ref<Image> img) {
-    if (!img) co_return;
-    const float start = img->colour.a;
-    float progress = 0;
-    while (true) {
-        Image* image = img.get();
-        if (!image) co_return;
-        const float p = std::clamp(progress, 0.0f, 1.0f);
-        image->colour = Colour{0, 0, 0, start + (aValue - start) * p};
-        if (image->colour.a > missions::kFadeOutFromAlpha)
-            startRoutine(fadeOutRoutine(0, missions::kFadeOutSeconds, FadeImage));
-        co_await nextFrame();
-        progress += t > 0 ? frameTime() / t : 1.0f;
-        if (progress >= 1) co_return;
-    }
+    return fadeRoutine(aValue, t, std::move(img), true);
 }
 
-// The same, with the 0.1 test: a step that reads back less than 0.1 disables the owner's fade
-// image, and the routine still writes the colour until its progress reaches 1.
 Routine CheckPointScript::fadeOutRoutine(float aValue, float t, Ref<Image> img) {
+    return fadeRoutine(aValue, t, std::move(img), false);
+}
+
+// Writes black with the interpolated alpha every frame until the progress reaches 1 (the target
+// itself is never written). A fade-in step that reads back more than 0.9 starts a fade-out; a
+// fade-out step that reads back less than 0.1 disables the owner's fade image, and the routine
+// still writes the colour until its progress reaches 1.
+Routine CheckPointScript::fadeRoutine(float aValue, float t, Ref<Image> img, bool fadingIn) {
     if (!img) co_return;
     const float start = img->colour.a;
     float progress = 0;
@@ -345,7 +337,9 @@ Routine CheckPointScript::fadeOutRoutine(float aValue, float t, Ref<Image> img) 
         if (!image) co_return;
         const float p = std::clamp(progress, 0.0f, 1.0f);
         image->colour = Colour{0, 0, 0, start + (aValue - start) * p};
-        if (image->colour.a < missions::kFadeHiddenBelowAlpha) {
+        if (fadingIn && image->colour.a > missions::kFadeOutFromAlpha)
+            startRoutine(fadeOutRoutine(0, missions::kFadeOutSeconds, FadeImage));
+        if (!fadingIn && image->colour.a < missions::kFadeHiddenBelowAlpha) {
             if (Image* own = FadeImage.get()) own->setEnabled(false);
         }
         co_await nextFrame();

@@ -136,6 +136,8 @@ private:
     // The fade routines: from the image's alpha now to aValue over t seconds of game time.
     Routine fadeInRoutine(float aValue, float t, Ref<Image> img);
     Routine fadeOutRoutine(float aValue, float t, Ref<Image> img);
+    // Both: the fade-in starts fade-outs above 0.9, the fade-out hides the image below 0.1.
+    Routine fadeRoutine(float aValue, float t, Ref<Image> img, bool fadingIn);
 
     void runAction(const missions::StepAction& a, SceneObject& zone, std::string_view step);
     void setLevelObject(int index, bool on, std::string_view where);

@@ -2,6 +2,7 @@
 // (a mother with a capsule on the character mover, a checkpoint parent with its zones, a Level1
 // list, the real MissionUI template's banner and fade image, one GameplayScript with its
 // pictures, the joystick), with physics, so that zone entries come from the real physics step.
+// The mother's parentCheckPoint names another object, which her start-up must replace.
 #pragma once
 
 #include "flow/flow.h"
@@ -43,6 +44,7 @@ struct MissionLevel {
     // Which Level1 entries start active: "even" (0, 2, 4, ...), "none" or "all".
     std::string level1Active = "even";
     std::string extraObjects;        // more objects at the top of the file (",{...}" each)
+    std::string level1Components;    // the components of every Level1 entry ("" or "{...}, ...")
 
     static MissionLevel of(std::vector<std::string> tags) {
         MissionLevel m;
@@ -65,8 +67,8 @@ inline std::string missionScene(const MissionLevel& m) {
     for (int i = 0; i < m.level1Entries; ++i) {
         level1 += fmt::format("{}\"Level/Objects/L{}\"", i ? ", " : "", i);
         const bool on = m.level1Active == "all" || (m.level1Active == "even" && i % 2 == 0);
-        objects += fmt::format(R"({}{{ "name": "L{}", "active": {} }})", i ? ", " : "", i,
-                               on ? "true" : "false");
+        objects += fmt::format(R"({}{{ "name": "L{}", "active": {}, "components": [{}] }})",
+                               i ? ", " : "", i, on ? "true" : "false", m.level1Components);
     }
     const std::string pram =
         m.pram ? R"(, "children": [ { "name": "baby trolly new 1" } ])" : "";
@@ -96,7 +98,7 @@ inline std::string missionScene(const MissionLevel& m) {
         {{ "class": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0] }},
         {{ "class": "CharacterMover", "readJoystick": true }},
         {{ "class": "AnimationController", "parameters": ["carry", "trollyWalk"] }},
-        {{ "class": "CheckPointScript",
+        {{ "class": "CheckPointScript", "parentCheckPoint": "Level/Objects",
           "InstructionDialouge": "Level/MissionUI/Canvas/InstructionDialog",
           "instructionText": "Level/MissionUI/Canvas/InstructionDialog/Panel/InstructionText",
           "FadeImage": "Level/MissionUI/Canvas/FadeImage",

@@ -1,8 +1,9 @@
 // The mission sequencer: creation and start-up, a chain walked through the real physics step
 // with its log lines in order, the instruction banner of the MissionUI template and its OK
-// button, and the mother without the tag "Player".
+// button, "babyDrink" restarting an entry, and the mother without the tag "Player".
 #include "mission_fixture.h"
 
+#include "platform/scene/registry.h"
 #include "platform/ui/ui_components.h"
 #include "platform/ui/ui_system.h"
 
@@ -13,6 +14,17 @@ using td::test::MissionLevel;
 using td::test::MissionWorld;
 
 namespace {
+
+// Records every change of its object's active state, as "on" and "off".
+class ActiveRecorder : public Behaviour {
+public:
+    std::vector<std::string> changes;
+    void onActiveChanged(bool activeInScene) override {
+        changes.push_back(activeInScene ? "on" : "off");
+    }
+};
+
+TD_REGISTER_CLASS(ActiveRecorder, "ActiveRecorder") {}
 
 class Sequencer : public ::testing::Test {
 protected:
@@ -160,6 +172,24 @@ TEST_F(Sequencer, TheLastScenesLeaveExactlyTheirEntriesOn) {
         m.sequencer().level5Start();
         EXPECT_EQ(m.level1On(), (std::vector<int>{0, 2, 3, 4}));
     }
+}
+
+TEST_F(Sequencer, BabyDrinkRestartsLevel1EightAndSwitchesTheOthersOnce) {
+    MissionLevel level = MissionLevel::of({"babyDrink"});
+    level.level1Active = "all";
+    level.level1Components = R"({ "class": "ActiveRecorder" })";
+    MissionWorld m(level, 9, content);
+    ASSERT_TRUE(m.loaded);
+    m.step();
+    auto changes = [&m](int i) -> std::vector<std::string>& {
+        return m.sequencer().Level1[static_cast<std::size_t>(i)]->find<ActiveRecorder>()->changes;
+    };
+    for (int i = 0; i < 12; ++i) changes(i).clear();
+    m.enterZone(0);
+    using Changes = std::vector<std::string>;
+    EXPECT_EQ(changes(8), (Changes{"off", "on"})) << "entry 8 off and at once on again";
+    for (int i : {0, 1, 6, 7}) EXPECT_EQ(changes(i), Changes{"off"}) << i;
+    for (int i : {2, 3, 4, 5, 9, 10, 11}) EXPECT_EQ(changes(i), Changes{}) << i;
 }
 
 TEST_F(Sequencer, ReturnParkSetsTheTextAndOpensTheBannerOnePointFiveSecondsLater) {

@@ -96,6 +96,7 @@ TEST_F(TriggerZones, TheFinishZoneShowsItsParticlesAndCompletesTwoSecondsLaterAn
 }
 
 TEST_F(TriggerZones, FailZonesFireOnceForAVehicleOnlyAcrossTwoZones) {
+    failScriptCol::isFail = true;  // left over from a level before: the zones' start-up clears it
     open();
     EXPECT_FALSE(failScriptCol::isFail);
     put("Walker", -30);

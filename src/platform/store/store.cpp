@@ -482,13 +482,15 @@ void Store::close() {
         sqlite3_busy_timeout(m_db, kCloseWaitMs);
         syncToDisk();
         if (!m_dirty.empty())
-            Log::warnf("{} changes of this run could not be saved to {}", m_dirty.size(), m_path);
+            Log::warnf("{} {} of this run could not be saved to {}", m_dirty.size(),
+                       m_dirty.size() == 1 ? "change" : "changes", m_path);
         closeDb();
     }
     m_values.clear();
     m_dirty.clear();
     m_commitFailing = false;
     m_syncOwed = false;
+    m_syncFailing = false;
     m_kept = false;
 }
 
@@ -617,10 +619,14 @@ bool Store::checkpoint() {
     int rc = sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_FULL, &logFrames,
                                        &checkpointed);
     if (rc != SQLITE_OK) {
-        Log::warnf("cannot sync the saved progress {} to the disk: {}", m_path,
-                   errorText(m_db, rc));
+        // Once for a run of failures (another program holding the file may hold it a while).
+        if (!m_syncFailing)
+            Log::warnf("cannot sync the saved progress {} to the disk: {}", m_path,
+                       errorText(m_db, rc));
+        m_syncFailing = true;
         return false;
     }
+    m_syncFailing = false;
     return true;
 }
 

@@ -117,6 +117,7 @@ private:
     sqlite3_stmt* m_deleteAll = nullptr;
     bool m_commitFailing = false;  // the last commit failed (logged once, not every frame)
     bool m_syncOwed = false;       // a commit was held back: sync to the disk once one succeeds
+    bool m_syncFailing = false;    // the last sync failed (logged once)
     bool m_kept = false;           // see keptInMemory()
     std::string m_path;
     std::map<std::string, StoreValue, std::less<>> m_values;

@@ -175,8 +175,12 @@ TEST_F(LevelContent, AnIdleLevelFailsAndItsRestartStartsTheChainOver) {
     EXPECT_LE(g.gameTime() - started, limit + 3.9 + 0.1);
     EXPECT_EQ(g.store().getInt("UserCash"), 0);
 
-    g.click("FailRestartButton");
+    // The restart is tapped as a finger taps it: nothing over the fail dialog takes the tap.
+    std::string reached = g.tap("FailRestartButton");
+    EXPECT_NE(reached.find("FailRestartButton"), std::string::npos) << reached;
     g.step();
+    EXPECT_FALSE(g.active("GameFailDialog"));
+    EXPECT_EQ(g.world().clock().timeScale(), 1.0f);
     EXPECT_EQ(CheckPointScript::counter, 0);
     SceneObject* parent = g.world().findByName("checkPointParent");
     ASSERT_NE(parent, nullptr);

@@ -1377,9 +1377,11 @@ void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
                 glUniform3fv(p.fogColour, 1, glm::value_ptr(light.fogColour));
             }
         }
-        // What casts no shadow is not in the map and needs no offset from its own depths there:
-        // without one its shadows meet the casters standing on it.
-        const float normalOffset = g.receiverOnly ? 0.0f : shadowTexel * kNormalOffsetTexels;
+        // What casts no shadow is not in the map and needs no offset from its own depths
+        // there: it is looked up a little below its surface instead, so that it reads as
+        // shadowed up to the feet of the casters standing on it, whose undersides lie level
+        // with it (the filtering would otherwise blend those in as light along their foot).
+        const float normalOffset = (g.receiverOnly ? -1.0f : 1.0f) * shadowTexel * kNormalOffsetTexels;
         float& offsetTold = normalOffsetTold[g.fogged ? 1 : 0][variant];
         if (told != frameNumber || offsetTold != normalOffset) {
             offsetTold = normalOffset;

@@ -306,6 +306,23 @@ TEST_F(Hardening, AReportOrLogThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(slurp(report).find("\"frames\": 5"), std::string::npos) << slurp(report);
 }
 
+// The report holds names from the save and from the content's file names, which need not be
+// UTF-8: the run writes them with U+FFFD in place of each bad byte and ends as it should.
+TEST_F(Hardening, AReportOfNamesThatAreNotUtf8IsWritten) {
+    fs::path dir = content();
+    spit(dir / "scenes/Bad\xff.json", R"({"objects": []})");
+    ASSERT_EQ(twindays("prefs set \"$(printf 'Cash\\377')\" 3 --save " + save(), this->dir()).code, 0);
+    fs::path report = this->dir() / "report.json";
+    Outcome r = twindays(headless(dir, "--frames 5 --scene \"$(printf 'Bad\\377')\" --report " +
+                                           report.string()),
+                         this->dir());
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.signal, 0) << r.out;
+    const std::string text = slurp(report);
+    EXPECT_NE(text.find("\"Cash\xef\xbf\xbd\": 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"finalScene\": \"Bad\xef\xbf\xbd\""), std::string::npos) << text;
+}
+
 // What prefs list and get print is their answer: a full disk under it fails the command.
 TEST_F(Hardening, PrefsOutputThatCannotBeWrittenFailsTheCommand) {
     const std::string file = (dir() / "out.sqlite").string();

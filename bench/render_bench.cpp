@@ -1,6 +1,7 @@
-// Drawing: a 1280x720 level-like frame in software GL with two rasteriser threads
-// (LP_NUM_THREADS=2, set before the first context), and the time from start to the first
-// drawn frame.
+// Drawing: a 1280x720 level-like frame in software GL with the rasteriser threads that
+// LP_NUM_THREADS sets (two where it is not set; the value used is printed), presented in a
+// window where there is a display (drawn offscreen otherwise, saying which), and the time from
+// start to the first drawn frame.
 //
 // The level-like frame is built in code so that it does not depend on the content: a house of
 // a few hundred boxes (floor tiles, walls, furniture), four characters of capsules, spheres and
@@ -599,8 +600,8 @@ TD_BENCH("render") {
         double ms = bench::medianSeconds(playFrame, 60, 5) * 1e3;
         const RenderStats st = gl.renderer.stats();
         report.add({fmt::format("drawn 1280x720 level frame, {} meshes ({} drawn, {} draw calls, "
-                                "{} triangles, a character walking), LP_NUM_THREADS=2, {}",
-                                meshes, st.meshesDrawn, st.drawCalls, st.triangles, glName),
+                                "{} triangles, a character walking), LP_NUM_THREADS={}, {}",
+                                meshes, st.meshesDrawn, st.drawCalls, st.triangles, lp, glName),
                     ms, "ms", "< 8 ms"});
         // Where the time goes: each part of the frame waited for (medians of 30 frames).
         reportPasses(playFrame, gl, report);

@@ -62,13 +62,20 @@ def target(op):
     return [binding(SCRIPT, "BusSelectionScriptNew", op)]
 
 
+def back_key(b):
+    """The button the back key (Escape, the phone's back) presses while it is shown: the
+    topmost shown one takes the key, so an open dialog's answer comes before the way home."""
+    b["components"].insert(0, {"class": "BackKey"})
+    return b
+
+
 def canvas():
     top, bottom = (0.5, 1), (0.5, 0)
     elements = [
         ui("TopBar", [rect((0, 1), (1, 1), (0, 0), (0, 150), (0.5, 1)), image("#1b1030b3")]),
         ui("Title", [at(top, (0, -75), (900, 120)), label("GARAGE", 84, "#ffd54f")]),
-        button("BackButton", at((0, 1), (110, -75), (150, 120)), "#6a3d9a", target("BackButtonClicked"),
-               icon="back"),
+        back_key(button("BackButton", at((0, 1), (110, -75), (150, 120)), "#6a3d9a",
+                        target("BackButtonClicked"), icon="back")),
         ui("CashPanel", [at((1, 1), (-250, -75), (420, 110)), image("#00000066", "rounded")], [
             ui("Coin", [at((0, 0.5), (60, 0), (76, 76)), image("#ffc107", "coin")]),
             ui("CashText", [rect((0, 0), (1, 1), (40, 0), (-110, 0)), label(" 0", 60, "#ffffff")]),
@@ -96,10 +103,10 @@ def canvas():
                                          image("#6a3d9a", "prev" if b["name"] == "LeftButton" else "next")])]
     yes = button("YesButton", at((0.5, 0.5), (-220, -180), (360, 130)), "#43a047",
                  target("YesButtonClickedBuyDialog"), "YES", 56)
-    no = button("NoButton", at((0.5, 0.5), (220, -180), (360, 130)), "#e53935",
-                target("NoButtonClickedBuyDialog"), "NO", 56)
-    ok = button("OkButton", at((0.5, 0.5), (0, -180), (360, 130)), "#43a047",
-                target("OkButtonNotEnoughCash"), "OK", 56)
+    no = back_key(button("NoButton", at((0.5, 0.5), (220, -180), (360, 130)), "#e53935",
+                         target("NoButtonClickedBuyDialog"), "NO", 56))
+    ok = back_key(button("OkButton", at((0.5, 0.5), (0, -180), (360, 130)), "#43a047",
+                         target("OkButtonNotEnoughCash"), "OK", 56))
     elements.append(dialog("BuyDialog", "Buy this bus?", "The price comes off your cash.", [yes, no],
                            icon="coin", icon_colour="#ffc107"))
     elements.append(dialog("NotEnoughCashDialog", "Not enough cash",

@@ -1,7 +1,8 @@
 // The back key (Escape, the phone's back) on every screen, through the real scenes, headless:
 // the ad card takes it first, in a level it opens the pause dialog and in the pause dialog it
-// resumes, on the complete and fail dialogs it goes home, level selection goes back to the
-// menu, and the main menu keeps its exit prompt.
+// resumes, on the complete and fail dialogs it goes home, level selection and the garage go
+// back to the menu (the garage's open dialog answered first), and the main menu keeps its exit
+// prompt.
 #include "flow_game.h"
 
 #include "platform/ads/local_ad_service.h"
@@ -32,6 +33,37 @@ TEST_F(BackKeyOnScreens, BothLevelSelectionsGoBackToTheMenu) {
         EXPECT_EQ(g.scene(), "MainMenu");
         EXPECT_FLOAT_EQ(g.timeScale(), 1);
     }
+}
+
+TEST_F(BackKeyOnScreens, TheGarageAnswersItsOpenDialogNoFirstAndThenGoesBackToTheMenu) {
+    save.setInt("UserCash", 5000);
+    FlowGame g(save, "Garage");
+    g.step(2);
+    g.click("RightButton");  // bus 2, 2000
+    g.step();
+    // The buy dialog: back is its "no", nothing bought, the garage stays.
+    g.click("Buy");
+    g.step();
+    ASSERT_TRUE(g.active("BuyDialog"));
+    g.pressBack();
+    g.step();
+    EXPECT_FALSE(g.active("BuyDialog"));
+    EXPECT_EQ(g.scene(), "Garage");
+    EXPECT_EQ(g.store().getInt("UserCash"), 5000);
+    EXPECT_EQ(g.store().getInt("Bus2Status", -1), -1);
+    // Too little cash: back is the dialog's OK.
+    g.store().setInt("UserCash", 100);
+    g.click("Buy");
+    g.step();
+    ASSERT_TRUE(g.active("NotEnoughCashDialog"));
+    g.pressBack();
+    g.step();
+    EXPECT_FALSE(g.active("NotEnoughCashDialog"));
+    EXPECT_EQ(g.scene(), "Garage");
+    // No dialog open: back to the menu, as the screen's back button.
+    g.pressBack();
+    g.step();
+    EXPECT_EQ(g.scene(), "MainMenu");
 }
 
 TEST_F(BackKeyOnScreens, TheMainMenuKeepsItsExitPromptAndNoKeyReachesItFromBehindAScreen) {

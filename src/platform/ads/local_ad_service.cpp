@@ -192,17 +192,19 @@ void LocalAdService::build() {
     image(header, "rounded", hex(0x7e57c2));
     SceneObject& headerText = element(w, header, "AdCardHeaderText", stretched());
     label(headerText, "Sponsored", 54, hex(0xffffff), true);
-    SceneObject& picture = element(w, cardPanel, "AdCardPicture", centred({0, 70}, {230, 230}));
+    // The picture, its stars and the two lines keep equal room above (under the header) and
+    // below (to the card's edge).
+    SceneObject& picture = element(w, cardPanel, "AdCardPicture", centred({0, 30}, {230, 230}));
     image(picture, "heart", hex(0xff6f91));
     SceneObject& starLeft =
-        element(w, cardPanel, "AdCardStarLeft", centred({-220, 120}, {110, 110}));
+        element(w, cardPanel, "AdCardStarLeft", centred({-220, 80}, {110, 110}));
     image(starLeft, "star", hex(0xffca28));
     SceneObject& starRight =
-        element(w, cardPanel, "AdCardStarRight", centred({220, 120}, {110, 110}));
+        element(w, cardPanel, "AdCardStarRight", centred({220, 80}, {110, 110}));
     image(starRight, "star", hex(0xffca28));
-    SceneObject& title = element(w, cardPanel, "AdCardTitle", centred({0, -110}, {1080, 90}));
+    SceneObject& title = element(w, cardPanel, "AdCardTitle", centred({0, -150}, {1080, 90}));
     label(title, "Sweet dreams, little ones!", 64, hex(0x4a2c6f), true);
-    SceneObject& body = element(w, cardPanel, "AdCardText", centred({0, -200}, {1080, 70}));
+    SceneObject& body = element(w, cardPanel, "AdCardText", centred({0, -240}, {1080, 70}));
     label(body, "More cosy family games from the makers of Twin Days", 40, hex(0x5d4b6b), false);
     SceneObject& hint =
         element(w, cardPanel, "AdCloseHint", pinned({1, 1}, {1, 1}, {-30, -150}, {260, 50}));

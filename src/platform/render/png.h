@@ -7,7 +7,8 @@
 
 namespace td::render {
 
-// Writes RGBA rows from the top to path; false with error naming the file when it cannot.
+// Writes RGBA rows from the top to path (as RGB when every pixel is opaque); false with error
+// naming the file when it cannot.
 bool writePng(const std::string& path, int width, int height,
               const std::vector<std::uint8_t>& rgba, std::string& error);
 

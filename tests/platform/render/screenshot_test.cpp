@@ -140,6 +140,12 @@ TEST(PngWriter, WritesWhatIsReadBackAndNamesAFileItCannotWrite) {
     EXPECT_EQ(back.width, 5);
     EXPECT_EQ(back.height, 3);
     EXPECT_EQ(back.rgba, rgba) << "rows from the top, as given";
+    // With some transparency the alpha is kept.
+    rgba[3] = 0;
+    rgba[7] = 128;
+    ASSERT_TRUE(render::writePng(p.string(), 5, 3, rgba, error)) << error;
+    ASSERT_TRUE(back.load(p));
+    EXPECT_EQ(back.rgba, rgba);
 
     std::string bad = (fs::path(scratch.dir()) / "no-such-folder" / "x.png").string();
     EXPECT_FALSE(render::writePng(bad, 5, 3, rgba, error));

@@ -1,9 +1,11 @@
 // The built-in player: which levels it is told to play, and a run through the real screens.
 #include "app/auto_player.h"
+#include "platform/store/store.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -154,6 +156,7 @@ TEST_F(AutoplayRun, PlaysAllTenLevelsFromAFreshSaveWithinTheirTimes) {
     std::set<std::string> stepLines;
     for (const auto& [chain, names] : chainLogLines()) stepLines.insert(names.begin(), names.end());
     int level = 0;
+    std::vector<int> checked;
     std::vector<std::string> seen;
     for (const std::string& line : lines) {
         if (line.rfind("Level in General: ", 0) == 0) {
@@ -161,11 +164,36 @@ TEST_F(AutoplayRun, PlaysAllTenLevelsFromAFreshSaveWithinTheirTimes) {
             seen.clear();
         } else if (level > 0 && line.rfind("[info] autoplay: level ", 0) == 0) {
             EXPECT_EQ(seen, chainLogLines().at(chains[level - 1])) << "level " << level;
+            checked.push_back(level);
             level = 0;
         } else if (level > 0 && stepLines.count(line)) {
             seen.push_back(line);
         }
     }
+    EXPECT_EQ(checked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << "levels whose steps were seen";
+}
+
+// On the menu's third opening the rate prompt is up: the player answers it "later" with a tap,
+// and plays on.
+TEST_F(AutoplayRun, TheRatePromptIsAnsweredLater) {
+    {
+        td::Store s;
+        s.open((dir / "s.sqlite").string());
+        s.setInt("ShowRateDialog", 3);
+        s.close();
+    }
+    int code = 0;
+    std::string out = runCapture(common() + " --autoplay=1", code);
+    EXPECT_EQ(code, 0) << out;
+    std::vector<std::string> lines = logLines();
+    auto at = [&](const std::string& text) {
+        return std::find(lines.begin(), lines.end(), text) - lines.begin();
+    };
+    EXPECT_LT(at("[info] autoplay: tap LaterButton"), at("[info] autoplay: tap PlayButton"));
+    EXPECT_LT(at("[info] autoplay: tap PlayButton"), static_cast<long>(lines.size()));
+    nlohmann::json r = report();
+    EXPECT_EQ(r["progress"]["UserCash"], 500);
+    EXPECT_FALSE(r["progress"].contains("AlreadyRated"));
 }
 
 TEST_F(AutoplayRun, ALevelPlayedTwicePaysTwiceAndUnlocksOnce) {

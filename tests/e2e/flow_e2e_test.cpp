@@ -43,6 +43,40 @@ TEST_F(FlowEndToEnd, AFreshSaveShowsOnlyLevelOneUnlocked) {
     EXPECT_FALSE(g.store().has("totalLevels"));
 }
 
+// On a fresh save a tap on each locked tile, by a finger and by a scripted tap (the scenario
+// scripts' and the built-in player's), reaches the lock over it and starts nothing; the open
+// tile's tap still starts level 1. Both level selections.
+TEST_F(FlowEndToEnd, ATapOnALockedTileReachesItsLockAndStartsNothing) {
+    for (const char* selection : {"LevelSelection", "LevelSelection11"}) {
+        SCOPED_TRACE(selection);
+        SaveFile fresh;
+        FlowGame g(fresh, selection);
+        g.step(2);
+        InterfaceSystem* ui = g.world().service<InterfaceSystem>();
+        ASSERT_NE(ui, nullptr);
+        const std::size_t adCalls = g.ads.calls().size();
+        for (int level = 2; level <= 10; ++level) {
+            SCOPED_TRACE(level);
+            std::string tile = fmt::format("Canvas/Levels/Level{}Button", level);
+            std::string reached = g.tap(tile);
+            EXPECT_NE(reached, tile) << "the finger reached the tile under the lock";
+            EXPECT_NE(reached.find("Lock"), std::string::npos) << reached;
+            SceneObject* button = g.find(tile);
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(ui->click(*button));
+            g.step(2);
+            EXPECT_NE(ui->lastTapTarget(), button->path());
+        }
+        g.run(3);
+        EXPECT_EQ(g.scene(), selection);
+        EXPECT_FALSE(g.store().has("CurrentLevel"));
+        EXPECT_EQ(g.ads.calls().size(), adCalls) << "a locked tile offered an ad";
+
+        EXPECT_EQ(g.tap("Canvas/Levels/Level1Button"), "Canvas/Levels/Level1Button");
+        EXPECT_EQ(g.store().getInt("CurrentLevel"), 1);
+    }
+}
+
 TEST_F(FlowEndToEnd, CompletingLevelThreeTwiceBelowTheHighestPaysTwiceAndUnlocksNothing) {
     FlowGame g(save);
     g.store().setInt("totalLevels", 5);

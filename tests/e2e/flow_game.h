@@ -11,11 +11,13 @@
 #include "platform/input/input.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_components.h"
+#include "platform/ui/ui_system.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -113,6 +115,35 @@ public:
         ASSERT_NE(b, nullptr) << name;
         ASSERT_TRUE(b->interactable) << name;
         b->press();
+    }
+    // A finger's tap at the centre of the named element as it is drawn, through the same hit
+    // test as a person's finger (down in one frame, up in the next), so that whatever is drawn
+    // over it takes the tap. Returns the path of what the tap reached: the button or other
+    // handler there, else the element that only blocks it ("" for nothing).
+    std::string tap(const std::string& name) {
+        SceneObject* o = find(name);
+        InterfaceSystem* ui = world().service<InterfaceSystem>();
+        EXPECT_NE(o, nullptr) << "no object " << name << " in " << scene();
+        EXPECT_NE(ui, nullptr) << "no interface in this run";
+        if (!o || !ui) return "";
+        std::optional<Vec2> at = ui->drawnCentre(*o);
+        EXPECT_TRUE(at.has_value()) << name << " is not drawn";
+        if (!at) return "";
+        return fingerTap(*at);
+    }
+    std::string fingerTap(const Vec2& canvasPoint) {
+        InterfaceSystem* ui = world().service<InterfaceSystem>();
+        // What the finger will reach, named before the tap (which may unload it): the handler
+        // there, else the element that only blocks.
+        InterfaceSystem::Hit hit = ui ? ui->hitTest(canvasPoint) : InterfaceSystem::Hit{};
+        SceneObject* reached = hit.handler ? hit.handler : hit.element;
+        std::string path = reached ? reached->path() : std::string();
+        Input& in = world().input();
+        in.touchDown(0, canvasPoint);
+        step();
+        in.touchUp(0, canvasPoint);
+        step();
+        return path;
     }
     // Presses the objective dialog's OK once it shows: its text is typed in first.
     void pressOk() {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 using namespace td;
 using td::test::FlowGame;
@@ -196,6 +197,69 @@ TEST_F(LevelContent, AnIdleLevelFailsAndItsRestartStartsTheChainOver) {
     EXPECT_EQ(player.results()[0].outcome, "completed");
     EXPECT_EQ(g.store().getInt("UserCash"), 500);
     EXPECT_EQ(g.store().getInt("totalLevels"), 2);
+}
+
+// Guidance: only the checkpoint shown now is drawn, its floating arrow bobs, and the small arrow
+// over the mother points to it across the ground all the way through the level, and is hidden
+// once no checkpoint is shown.
+TEST_F(LevelContent, TheArrowOverTheMotherPointsToTheCheckpointShownNow) {
+    SaveFile save;
+    save.setInt("CurrentLevel", 1);
+    FlowGame g(save, "Level1");
+    g.step();
+    SceneObject* mother = g.world().findByTag("Player");
+    ASSERT_NE(mother, nullptr);
+    SceneObject* arrow = mother->findChild("GuideArrow");
+    ASSERT_NE(arrow, nullptr);
+    CheckpointGuide* guide = arrow->find<CheckpointGuide>();
+    ASSERT_NE(guide, nullptr);
+    SceneObject* parent = g.world().findByName("checkPointParent");
+    ASSERT_NE(parent, nullptr);
+
+    app::AutoPlayer player({1});
+    g.world().addSystem(&player);
+    int checkedFrames = 0, shownBefore = -1;
+    std::set<int> pointedTo;
+    float lowest = 1e9f, highest = -1e9f;
+    ASSERT_TRUE(g.runUntil([&] {
+        SceneObject* shown = shownCheckpoint(parent);
+        int active = 0;
+        for (SceneObject* c : parent->children()) active += c->activeSelf() ? 1 : 0;
+        EXPECT_LE(active, 1) << "more than one checkpoint drawn";
+        if (shown) {
+            int index = 0;
+            while (parent->child(index) != shown) ++index;
+            if (index != shownBefore) {
+                shownBefore = index;
+                lowest = 1e9f;
+                highest = -1e9f;
+            }
+            if (SceneObject* marker = shown->findChild("MarkerArrow")) {
+                lowest = std::min(lowest, marker->position().y);
+                highest = std::max(highest, marker->position().y);
+            }
+            Vec3 d = shown->position() - arrow->position();
+            float away = std::hypot(d.x, d.z);
+            // Checked from the frame after the guide's own (it turns in its frame step).
+            if (away > guide->hideWithin + 0.5f && g.world().clock().timeScale() > 0) {
+                EXPECT_TRUE(guide->showing());
+                Vec3 f = arrow->forward();
+                float along = (f.x * d.x + f.z * d.z) / (std::hypot(f.x, f.z) * away);
+                EXPECT_GT(along, 0.98f) << "checkpoint " << index;
+                ++checkedFrames;
+                pointedTo.insert(index);
+            }
+            if (highest - lowest > 0.3f) pointedTo.insert(100 + index);  // its arrow bobbed
+        }
+        return !player.results().empty();
+    }, 60));
+    g.world().removeSystem(&player);
+    EXPECT_EQ(player.results()[0].outcome, "completed");
+    EXPECT_GT(checkedFrames, 60);
+    // Each of the three checkpoints was pointed to, and the floating arrow over each bobbed.
+    EXPECT_EQ(pointedTo, (std::set<int>{0, 1, 2, 100, 101, 102}));
+    EXPECT_EQ(shownCheckpoint(parent), nullptr);
+    EXPECT_FALSE(guide->showing()) << "the arrow stayed with no checkpoint shown";
 }
 
 // Walls are solid for the mover: held toward the house's west wall from the hall, the mother

@@ -83,7 +83,9 @@ TEST_P(BusLevelScenario, ThePlayerCompletesTheLevelThroughItsControls) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, BusLevelScenario,
                          ::testing::Values(Scenario{"bus_drive_hills.txt", 5, 5},
-                                           Scenario{"bus_shooting_docks.txt", 7, 7}),
+                                           Scenario{"bus_parking_depot.txt", 6, 6},
+                                           Scenario{"bus_shooting_docks.txt", 7, 7},
+                                           Scenario{"bus_chase_yard.txt", 8, 8}),
                          [](const auto& info) { return fmt::format("Level{}", info.param.level); });
 
 }  // namespace

@@ -102,7 +102,7 @@ FINAL_COURSE = [("N", 9), ("E", 4), ("N", 6), ("W", 3), ("N", 3)]
 FINAL_LOOK = {"trees": ["#00695c", "#00897b", "#4db6ac", "#2e7d32"], "trunk": "#5d4037",
               "walls": ["#fff9c4", "#ffe0b2", "#f8bbd0"], "roofs": ["#6a1b9a", "#c62828", "#1565c0"],
               "hedge": "#004d40", "houses": 0.25, "windmill": (-2.0, 6.0), "lit": False}
-FINAL_HAMMER_PERIOD = 5.0
+FINAL_HAMMER_PERIOD = 6.0
 
 
 def road_hammer(name, x, z, yaw, phase, root):
@@ -134,12 +134,15 @@ def road_hammer(name, x, z, yaw, phase, root):
 def final_course(make_drive):
     root = f"Levels/{FINAL}"
     cell = 14.0
-    # Two gantries on the first straight and one on the third; their swings were set so that a
-    # bus that slows for each one and goes when it swings away passes it.
+    # Two gantries on the first straight and one on the third. Each swing is timed to be at its
+    # far end when a bus driven steadily from the objective's OK (12 to 13 a second on the
+    # straights, 8 in the corners) passes under it, 4.7, 9.1 and 22.0 s into play; a driver who
+    # comes sooner or later waits before the gantry and goes as the hammer swings away, which
+    # leaves the road clear for about 2.1 s of every 3.
     hammers = obj("Hazards", None, [
-        road_hammer("Hammer1", 0, 3 * cell, 0, 0.0, root),
-        road_hammer("Hammer2", 0, 7 * cell, 0, 1.6, root),
-        road_hammer("Hammer3", 4 * cell, 12 * cell, 0, 3.1, root),
+        road_hammer("Hammer1", 0, 3 * cell, 0, 2.964, root),
+        road_hammer("Hammer2", 0, 7 * cell, 0, 4.65, root),
+        road_hammer("Hammer3", 4 * cell, 12 * cell, 0, 3.669, root),
     ])
     level = make_drive(
         FINAL, FINAL_COURSE, cell, FINAL_LOOK, seed=41,

@@ -83,7 +83,22 @@ TEST_P(BusLevelScenario, ThePlayerCompletesTheLevelThroughItsControls) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, BusLevelScenario,
                          ::testing::Values(Scenario{"bus_drive_hills.txt", 5, 5},
-                                           Scenario{"bus_shooting_docks.txt", 7, 7}),
+                                           Scenario{"bus_parking_depot.txt", 6, 6},
+                                           Scenario{"bus_shooting_docks.txt", 7, 7},
+                                           Scenario{"bus_chase_yard.txt", 8, 8},
+                                           Scenario{"bus_night_drive.txt", 9, 9},
+                                           Scenario{"bus_final_course.txt", 10, 10}),
                          [](const auto& info) { return fmt::format("Level{}", info.param.level); });
+
+// A hammer of the final course strikes a bus that comes at the wrong moment: the level fails
+// once (the bus knocked onto the grass afterwards changes nothing), with no pay.
+TEST(BusLevels, AHammerStrikingTheBusFailsTheFinalCourseOnce) {
+    test::ScenarioRun run;
+    run.setInt("totalLevels", 10);
+    EXPECT_TRUE(run.run("bus_final_hammer.txt")) << run.output;
+    EXPECT_EQ(run.output.find("[content]"), std::string::npos) << run.output;
+    EXPECT_EQ(run.savedInt("UserCash"), -1);
+    EXPECT_EQ(run.savedInt("totalLevels"), 10);
+}
 
 }  // namespace

@@ -187,7 +187,7 @@ def depot_parking(drive_interface, buses, bus_start_y):
         al.box("GateStripe", (0, 1.2, 29.3), (10, 0.4, 0.05), "#212121"),
         al.box("FenceL", (-12.5, 1.2, 29.5), (15, 2.4, 0.2), material="Warehouse Wall", collider=True),
         al.box("FenceR", (12.5, 1.2, 29.5), (15, 2.4, 0.2), material="Warehouse Wall", collider=True),
-        al.box("BackWall", (0, 2.5, DEPOT_BAY_Z - 2.0), (40, 5, 0.6), material="Depot Brick", collider=True),
+        al.box("BackWall", (0, 1.2, DEPOT_BAY_Z - 2.0), (40, 2.4, 0.6), material="Depot Brick", collider=True),
         al.box("Office", (15, 2, -2), (8, 4, 10), "#eceff1", collider=True),
         al.box("OfficeRoof", (15, 4.1, -2), (8.6, 0.3, 10.6), "#c62828"),
         al.box("OfficeWindow", (10.95, 2.4, -2), (0.05, 1.2, 6), "#263645"),

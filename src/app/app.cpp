@@ -50,7 +50,8 @@ int validateContent(const Options& o) {
     }
     for (const std::string& e : errors) std::printf("%s\n", e.c_str());
     if (!errors.empty()) {
-        std::fprintf(stderr, "twindays validate: %zu errors in %s\n", errors.size(), dir.c_str());
+        std::fprintf(stderr, "twindays validate: %zu %s in %s\n", errors.size(),
+                     errors.size() == 1 ? "error" : "errors", dir.c_str());
         return 1;
     }
     std::printf("twindays validate: %zu scenes and %zu templates in %s are valid\n",

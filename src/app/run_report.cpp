@@ -51,7 +51,9 @@ bool RunReport::write(std::FILE* out, const std::string& path, World& world, Sto
     }
     j["progress"] = progress;
     for (const auto& [name, value] : m_sections.items()) j[name] = value;
-    std::string text = j.dump(2) + "\n";
+    // Names come from files and the save, which may hold bytes that are not UTF-8: each such
+    // byte is written as U+FFFD rather than stopping the run at its end.
+    std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     // The file was opened when the run started; a write that fails (a full disk) is an error
     // of the run, reported with its cause.
     errno = 0;

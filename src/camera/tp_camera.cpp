@@ -42,6 +42,14 @@ Ref<TP_Camera> TP_Camera::Instance;
 // --- Helper ------------------------------------------------------------------------------------
 
 float Helper::ClamAngle(float angle, float min, float max) {
+    // An endless angle has no whole turns to take off. One that has run far takes them off in
+    // one step: past 2^26 subtracting 360 no longer changes a float, and stepping would never
+    // end. The remainder is what the steps give: in (-360, 360), or +-360 for whole turns.
+    if (!std::isfinite(angle)) return std::clamp(angle, min, max);
+    if (std::abs(angle) > 720.0f) {
+        float rest = std::fmod(angle, 360.0f);
+        angle = rest == 0.0f ? std::copysign(360.0f, angle) : rest;
+    }
     do {
         if (angle < -360.0f) angle += 360.0f;
         if (angle > 360.0f) angle -= 360.0f;

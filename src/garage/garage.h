@@ -112,6 +112,7 @@ public:
     std::string sceneName;
 
     void OpenSceneClicked();
+    void scenesNamed(std::vector<std::string>& names) const override { names.push_back(sceneName); }
 };
 
 }  // namespace td

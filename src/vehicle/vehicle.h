@@ -122,9 +122,10 @@ private:
 
 // Drives the active bus (`vehicle`, else MyVehicleManager.SelectedVehicle) from the steering
 // wheel's "SetSteerInput", the GO and BRAKE pedals (bound to GasDown/GasUp and
-// BrakeDown/BrakeUp), the keys (W or Up: throttle; S or Down: brake, then reverse once
-// stopped; A/D or Left/Right: steer; Space: brake) and a controller's stick (y: throttle or
-// brake, x: steer). Keys and the stick steer over the wheel while they are held.
+// BrakeDown/BrakeUp; BRAKE brakes, then reverses once stopped), the keys (W or Up: throttle;
+// S or Down: brake, then reverse once stopped; A/D or Left/Right: steer; Space: brake) and a
+// controller's stick (y: throttle or brake, x: steer). Keys and the stick steer over the wheel
+// while they are held.
 class BusControls : public Behaviour {
 public:
     ObjectRef vehicle;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace td;
 
@@ -24,6 +25,25 @@ TEST(Helper, ClamAngleWrapsByWholeTurnsThenClamps) {
         {370, -40, 80, 10},     {-400, -40, 80, -40},  {200, -40, 80, 80},
         {-370, -400, 400, -10}, {300, -400, 400, 300},  {725, -1000, 1000, 5},
         {-1090, -1000, 1000, -10}, {360, -400, 400, 360}, {10, 20, 80, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("ClamAngle({}, {}, {})", c.angle, c.min, c.max));
+        EXPECT_FLOAT_EQ(Helper::ClamAngle(c.angle, c.min, c.max), c.expected);
+    }
+}
+
+// Whole turns come off in one step however far the angle has run, so that a huge or endless
+// angle gives its answer at once instead of stepping forever (1e10 is past where subtracting
+// 360 changes a float at all).
+TEST(Helper, ClamAngleAnswersAtOnceForAnglesFarOutOrEndless) {
+    struct Case {
+        float angle, min, max, expected;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {1e10f, -400, 400, 280},  {-1e10f, -400, 400, -280}, {1e10f, -40, 80, 80},
+        {7200, -400, 400, 360},   {-7200, -400, 400, -360},  {3610.5f, -400, 400, 10.5f},
+        {inf, -40, 80, 80},       {-inf, -40, 80, -40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("ClamAngle({}, {}, {})", c.angle, c.min, c.max));

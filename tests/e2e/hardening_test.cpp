@@ -198,6 +198,27 @@ TEST_F(Hardening, DeepNestingIsRefusedPastItsLimitAndNeverOverflowsTheStack) {
     }
 }
 
+// A scene button names its scene in the content: validation finds a name no scene has, as the
+// run finds it only when the button is pressed.
+TEST_F(Hardening, ValidateFindsTheSceneAButtonNamesThatDoesNotExist) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("sceneName": "LevelSelection12")",
+         "scenes/LevelSelection.json: Canvas/BusLevelsButton [SceneButtonScript]: loads the scene "
+         "'LevelSelection12', which does not exist"},
+        {R"("sceneName": "")",
+         "scenes/LevelSelection.json: Canvas/BusLevelsButton [SceneButtonScript]: names no scene to "
+         "load"},
+    };
+    for (const auto& [with, expected] : cases) {
+        SCOPED_TRACE(with);
+        fs::path dir = content();
+        edit(dir / "scenes/LevelSelection.json", R"("sceneName": "LevelSelection11")", with);
+        Outcome v = twindays("validate --content " + dir.string(), this->dir());
+        EXPECT_EQ(v.code, 1) << v.out;
+        EXPECT_NE(v.out.find(expected), std::string::npos) << v.out;
+    }
+}
+
 // --- Runs that never ended ------------------------------------------------------------------
 
 TEST_F(Hardening, RunLengthsThatCannotEndAreRefusedNamingTheFlag) {
@@ -283,6 +304,45 @@ TEST_F(Hardening, AReportOrLogThatCannotBeWrittenFailsTheRun) {
     Outcome ok = twindays(headless(dir, "--frames 5 --report " + report.string()), this->dir());
     EXPECT_EQ(ok.code, 0) << ok.out;
     EXPECT_NE(slurp(report).find("\"frames\": 5"), std::string::npos) << slurp(report);
+}
+
+// The report holds names from the save and from the content's file names, which need not be
+// UTF-8: the run writes them with U+FFFD in place of each bad byte and ends as it should.
+TEST_F(Hardening, AReportOfNamesThatAreNotUtf8IsWritten) {
+    fs::path dir = content();
+    spit(dir / "scenes/Bad\xff.json", R"({"objects": []})");
+    ASSERT_EQ(twindays("prefs set \"$(printf 'Cash\\377')\" 3 --save " + save(), this->dir()).code, 0);
+    fs::path report = this->dir() / "report.json";
+    Outcome r = twindays(headless(dir, "--frames 5 --scene \"$(printf 'Bad\\377')\" --report " +
+                                           report.string()),
+                         this->dir());
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.signal, 0) << r.out;
+    const std::string text = slurp(report);
+    EXPECT_NE(text.find("\"Cash\xef\xbf\xbd\": 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"finalScene\": \"Bad\xef\xbf\xbd\""), std::string::npos) << text;
+}
+
+// What prefs list and get print is their answer: a full disk under it fails the command.
+TEST_F(Hardening, PrefsOutputThatCannotBeWrittenFailsTheCommand) {
+    const std::string file = (dir() / "out.sqlite").string();
+    ASSERT_EQ(twindays("prefs set UserCash 1500 --save " + file, dir()).code, 0);
+    const std::string errors = (dir() / "err.txt").string();
+    for (const auto& [action, args] : {std::pair{"list", ""}, std::pair{"get", " UserCash"}}) {
+        SCOPED_TRACE(action);
+        int rc = std::system((std::string(TD_TWINDAYS_EXE) + " prefs " + action + args + " --save " + file +
+                              " >/dev/full 2>" + errors)
+                                 .c_str());
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), 1) << slurp(errors);
+        EXPECT_NE(slurp(errors).find(std::string("prefs ") + action + ": cannot write the output: No space left on device"),
+                  std::string::npos)
+            << slurp(errors);
+    }
+    // Written where it can be, the answer is whole and the command succeeds.
+    Outcome ok = twindays("prefs get UserCash --save " + file, dir());
+    EXPECT_EQ(ok.code, 0) << ok.out;
+    EXPECT_EQ(ok.out, "1500\n");
 }
 
 // --- Healthy saves that were thrown away -----------------------------------------------------

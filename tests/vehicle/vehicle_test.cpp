@@ -310,7 +310,8 @@ TEST_F(VehicleScene, TheControlsPassPedalsKeysTheStickAndTheWheelToTheBus) {
     };
     const Case cases[] = {
         {"the GO pedal", [&] { controls.GasDown(); }, [&] { controls.GasUp(); }, 1, 0},
-        {"the BRAKE pedal", [&] { controls.BrakeDown(); }, [&] { controls.BrakeUp(); }, 0, 1},
+        {"the BRAKE pedal at rest reverses", [&] { controls.BrakeDown(); }, [&] { controls.BrakeUp(); },
+         -1, 0},
         {"W", [&] { in.setKey(Key::W, true); }, [&] { in.setKey(Key::W, false); }, 1, 0},
         {"Up", [&] { in.setKey(Key::Up, true); }, [&] { in.setKey(Key::Up, false); }, 1, 0},
         {"S at rest reverses", [&] { in.setKey(Key::S, true); }, [&] { in.setKey(Key::S, false); },

@@ -868,8 +868,12 @@ void checkNamesUsed(const ContentLibrary& lib, World& world, const std::string& 
                 else
                     uses.push_back({t, place});
             }
-            for (const std::string& scene : cls.loadsScenes)
-                if (!lib.hasScene(scene))
+            std::vector<std::string> scenes = cls.loadsScenes;
+            c->scenesNamed(scenes);
+            for (const std::string& scene : scenes)
+                if (scene.empty())
+                    errors.push_back(fmt::format("{}: {}: names no scene to load", file, place));
+                else if (!lib.hasScene(scene))
                     errors.push_back(fmt::format("{}: {}: loads the scene '{}', which does not exist",
                                                  file, place, scene));
         }

@@ -39,6 +39,9 @@ public:
     // appended as messages, which validation reports with the file and the object. Called
     // once the file is built and its references are set.
     virtual void checkContent(std::vector<std::string>& problems) const {}
+    // Scenes the component loads by a name one of its fields holds (a button's scene), which
+    // validation checks exist, as it does those the class declares.
+    virtual void scenesNamed(std::vector<std::string>& names) const {}
 
 private:
     friend class SceneObject;

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <system_error>
 
@@ -149,6 +151,15 @@ int runPrefsCommand(const std::string& storePath, const std::vector<std::string>
         code = 1;
     }
     store.close();
+    // What list and get print is the answer itself: a write that fails (a full disk) fails the
+    // command instead of passing for an empty list.
+    errno = 0;
+    out.flush();
+    if (!out) {
+        err << "prefs " << action << ": cannot write the output"
+            << (errno ? fmt::format(": {}", std::strerror(errno)) : std::string()) << "\n";
+        code = 1;
+    }
     return code;
 }
 

@@ -237,7 +237,8 @@ StoreOpenResult Store::open(const std::string& path) {
                 "the saved progress at {} cannot be written ({}); play goes on in memory from {}, "
                 "nothing of this run will be saved, and the file is left as it is",
                 path, error,
-                read ? fmt::format("the {} values it holds", m_values.size())
+                read ? fmt::format("the {} {} it holds", m_values.size(),
+                                   m_values.size() == 1 ? "value" : "values")
                      : fmt::format("empty progress, as it cannot be read either ({})", readError));
             Log::warn(result.message);
             return result;

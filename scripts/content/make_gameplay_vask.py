@@ -20,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import action_levels  # noqa: E402  the parking, shooting and chase levels
+import bus_levels  # noqa: E402  levels 5 to 10
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -188,11 +189,11 @@ COURSE = [("N", 7), ("E", 4), ("N", 5), ("W", 3), ("N", 4)]
 STEPS = {"N": (0, 1), "E": (1, 0), "S": (0, -1), "W": (-1, 0)}
 
 
-def course_runs():
+def course_runs(course=COURSE):
     """The road's cells, run by run; the last cell of the last run is the finish."""
     runs = [[(0, 0)]]
     cx, cz = 0, 0
-    for i, (d, n) in enumerate(COURSE):
+    for i, (d, n) in enumerate(course):
         dx, dz = STEPS[d]
         run = runs[-1] if i == 0 else []
         for _ in range(n):
@@ -203,12 +204,42 @@ def course_runs():
     return runs
 
 
-def centre(cell):
-    return (cell[0] * CELL, cell[1] * CELL)
+def centre(cell, width=CELL):
+    return (cell[0] * width, cell[1] * width)
 
 
-def drive_level():
-    runs = course_runs()
+# The look of the first course: its trees, houses and roofs; the other courses bring their own.
+COUNTRY = {"trees": ["#388e3c", "#2e7d32", "#43a047", "#558b2f"], "trunk": "#795548",
+           "walls": ["#ffccbc", "#fff9c4", "#d7ccc8", "#c5e1a5"], "roofs": ["#8d6e63", "#c62828", "#455a64"],
+           "hedge": "#33691e", "houses": 0.18, "windmill": (-1.6, 1.5), "lit": False}
+
+
+def windmill(x, z):
+    """A windmill with turning sails."""
+    return {"name": "Windmill", "position": [x, 0, z], "children": [
+        mesh("Tower", "cylinder", (0, 4, 0), (1.6, 4, 1.6), "#fafafa"),
+        mesh("Cap", "cone", (0, 8.6, 0), (2.2, 1.4, 2.2), "#c62828"),
+        {"name": "Sails", "position": [1.0, 7.4, 0], "rotation": [0, 90, 0],
+         "components": [{"class": "rotateTire", "speed": -45}],
+         "children": [box(f"Sail{i}", (0, 2.4 * math.cos(i * math.pi / 2), 2.4 * math.sin(i * math.pi / 2)),
+                          (0.1, 4.6 if i % 2 == 0 else 0.7, 0.7 if i % 2 == 0 else 4.6), "#8d6e63")
+                      for i in range(2)]},
+    ]}
+
+
+def drive_level(name="Drive 1", course=COURSE, width=CELL, look=COUNTRY, seed=7, extra=(), objective=None,
+                bus_children=()):
+    """A road course: the road one cell of `width` wide along `course`, fail zones on the cells
+    beside it, a finish with a plaza past it, scenery in the colours of `look`, the buses and
+    the driving controls. `extra` adds objects under the level's root (hazards, lights), and
+    `bus_children` objects to each bus placed."""
+    CELL = width  # noqa: N806  the cell width of this course, the same name as the first one's
+
+    def centre(cell):
+        return (cell[0] * CELL, cell[1] * CELL)
+
+    root = f"Levels/{name}"
+    runs = course_runs(course)
     road_cells = {c for run in runs for c in run}
     finish = runs[-1][-1]
 
@@ -247,11 +278,11 @@ def drive_level():
     road.append(box("Plaza", ((px0 + px1) / 2, 0.02, (pz0 + pz1) / 2), (px1 - px0, 0.04, pz1 - pz0),
                     material="Road Asphalt", castShadows=False))
     hedges = []
-    for name, (x, z, sx, sz) in {
+    for hedge, (x, z, sx, sz) in {
             "HedgeEnd": ((px0 + px1) / 2, pz1 + 0.75, px1 - px0 + 3, 1.5),
             "HedgeLeft": (px0 - 0.75, (pz0 + pz1) / 2, 1.5, pz1 - pz0),
             "HedgeRight": (px1 + 0.75, (pz0 + pz1) / 2, 1.5, pz1 - pz0)}.items():
-        h = box(name, (x, 0.9, z), (sx, 1.8, sz), "#33691e")
+        h = box(hedge, (x, 0.9, z), (sx, 1.8, sz), look["hedge"])
         h["components"].append({"class": "BoxCollider"})
         hedges.append(h)
 
@@ -290,7 +321,7 @@ def drive_level():
         box("Line", (0, 0.05, 0), (CELL, 0.02, 1.5), material="Finish Checker", castShadows=False),
         {"name": "FinishZone", "layer": "Zones", "position": [0, 2, 1],
          "components": [{"class": "BoxCollider", "size": [CELL - 1, 4, 3], "isTrigger": True},
-                        {"class": "FinalPositionScript", "finishParticles": "Levels/Drive 1/Finish/Confetti"}]},
+                        {"class": "FinalPositionScript", "finishParticles": f"{root}/Finish/Confetti"}]},
         {"name": "Confetti", "active": False, "position": [0, 7.5, 0],
          "components": [{"class": "rotateTire", "speed": 120}],
          "children": [mesh(f"Bit{i}", "sphere",
@@ -300,13 +331,15 @@ def drive_level():
     ]}
 
     # Scenery on the cells further out: trees, a few houses, and a windmill by the start.
-    rng = random.Random(7)
+    rng = random.Random(seed)
     scenery = []
     taken = road_cells | near | plaza | {(fx_cell + dx, fz_cell + PLAZA + 1) for dx in (-2, -1, 0, 1, 2)} \
         | {(fx_cell + dx, fz_cell + dz) for dx in (-2, 2) for dz in range(1, PLAZA + 1)}
     spots = []
-    for cx in range(-3, 8):
-        for cz in range(-3, 20):
+    xs_all = [c[0] for c in road_cells]
+    zs_all = [c[1] for c in road_cells]
+    for cx in range(min(xs_all) - 3, max(xs_all) + 4):
+        for cz in range(min(zs_all) - 3, max(zs_all) + PLAZA + 4):
             if (cx, cz) in taken:
                 continue
             ring = min(max(abs(cx - a), abs(cz - b)) for a, b in road_cells)
@@ -314,31 +347,25 @@ def drive_level():
                 spots.append(((cx, cz), ring))
     for n, ((cx, cz), ring) in enumerate(spots):
         x, z = centre((cx, cz))
-        if ring == 2 and rng.random() < 0.18:
-            colour = rng.choice(["#ffccbc", "#fff9c4", "#d7ccc8", "#c5e1a5"])
-            roof = rng.choice(["#8d6e63", "#c62828", "#455a64"])
+        if ring == 2 and rng.random() < look["houses"]:
+            colour = rng.choice(look["walls"])
+            roof = rng.choice(look["roofs"])
             scenery.append({"name": f"House{n}", "position": [x, 0, z], "rotation": [0, rng.choice([0, 90]), 0],
                             "children": [box("Walls", (0, 1.8, 0), (6, 3.6, 5), colour),
                                          box("Roof", (0, 4.1, 0), (6.6, 1.0, 5.6), roof),
-                                         box("Door", (0, 1.0, 2.51), (1.1, 2.0, 0.04), "#6d4c41")]})
+                                         box("Door", (0, 1.0, 2.51), (1.1, 2.0, 0.04), "#6d4c41")]
+                            + ([box("Window", (0, 2.5, 2.51), (2.4, 0.9, 0.04), "#ffe082", unlit=True,
+                                    castShadows=False)] if look["lit"] else [])})
             continue
         for k in range(rng.choice([1, 2])):
             tx = x + rng.uniform(-4, 4)
             tz = z + rng.uniform(-4, 4)
             h = rng.uniform(2.5, 4.0)
             scenery.append({"name": f"Tree{n}_{k}", "position": [round(tx, 2), 0, round(tz, 2)], "children": [
-                mesh("Trunk", "cylinder", (0, h / 2, 0), (0.5, h / 2, 0.5), "#795548"),
-                mesh("Crown", "sphere", (0, h + 1.0, 0), (3.0, 2.6, 3.0),
-                     rng.choice(["#388e3c", "#2e7d32", "#43a047", "#558b2f"]))]})
-    scenery.append({"name": "Windmill", "position": [-CELL * 1.6, 0, CELL * 1.5], "children": [
-        mesh("Tower", "cylinder", (0, 4, 0), (1.6, 4, 1.6), "#fafafa"),
-        mesh("Cap", "cone", (0, 8.6, 0), (2.2, 1.4, 2.2), "#c62828"),
-        {"name": "Sails", "position": [1.0, 7.4, 0], "rotation": [0, 90, 0],
-         "components": [{"class": "rotateTire", "speed": -45}],
-         "children": [box(f"Sail{i}", (0, 2.4 * math.cos(i * math.pi / 2), 2.4 * math.sin(i * math.pi / 2)),
-                          (0.1, 4.6 if i % 2 == 0 else 0.7, 0.7 if i % 2 == 0 else 4.6), "#8d6e63")
-                      for i in range(2)]},
-    ]})
+                mesh("Trunk", "cylinder", (0, h / 2, 0), (0.5, h / 2, 0.5), look["trunk"]),
+                mesh("Crown", "sphere", (0, h + 1.0, 0), (3.0, 2.6, 3.0), rng.choice(look["trees"]))]})
+    if look["windmill"]:
+        scenery.append(windmill(CELL * look["windmill"][0], CELL * look["windmill"][1]))
 
     # On a stand at the far end of the plaza, a model of the player's own bus (vehicleManager:
     # element n is bus n, element 0 serves a save that never chose one).
@@ -353,21 +380,23 @@ def drive_level():
                    for w in model["children"][2:]]}
         stand["children"].append(trophy)
     stand["components"] = [{"class": "vehicleManager", "Cars": [
-        "Levels/Drive 1/Finish/WinnersStand/Trophy1"] + [
-        f"Levels/Drive 1/Finish/WinnersStand/Trophy{i}" for i in range(1, 5)]}]
+        f"{root}/Finish/WinnersStand/Trophy1"] + [
+        f"{root}/Finish/WinnersStand/Trophy{i}" for i in range(1, 5)]}]
     arch["children"].append(stand)
     stand["position"] = [0, 0, stand_z - (fz + 2)]
 
     buses = []
     for b in BUSES:
-        buses.append({"template": b["name"], "name": b["name"], "active": False,
-                      "position": [0, BUS_START_Y, -1.0]})
+        placed = {"template": b["name"], "name": b["name"], "active": False, "position": [0, BUS_START_Y, -1.0]}
+        if bus_children:
+            placed["children"] = list(bus_children)
+        buses.append(placed)
 
-    drive_ui = drive_interface()
+    drive_ui = drive_interface(name)
 
     return {
-        "name": "Drive 1", "active": False,
-        "children": [
+        "name": name, "active": False,
+        "children": ([objective] if objective else []) + [
             {"name": "Road", "children": road + hedges},
             {"name": "Lanes", "children": lanes},
             {"name": "FailZones", "children": zones},
@@ -375,13 +404,13 @@ def drive_level():
             {"name": "Scenery", "children": scenery},
             {"name": "Buses", "children": buses},
             {"name": "VehicleManager", "components": [
-                {"class": "MyVehicleManager", "Vehicles": [f"Levels/Drive 1/Buses/{b['name']}" for b in BUSES]}]},
+                {"class": "MyVehicleManager", "Vehicles": [f"{root}/Buses/{b['name']}" for b in BUSES]}]},
             {"name": "BusControls", "components": [
                 {"class": "BusControls"},
-                {"class": "SteeringWheel", "UI_Element": "Levels/Drive 1/DriveUI/Controls/Wheel",
-                 "InputController": "Levels/Drive 1/BusControls"}]},
+                {"class": "SteeringWheel", "UI_Element": f"{root}/DriveUI/Controls/Wheel",
+                 "InputController": f"{root}/BusControls"}]},
             drive_ui,
-        ],
+        ] + list(extra),
     }
 
 
@@ -444,7 +473,8 @@ def drive_interface(level="Drive 1"):
 # --- The scene ----------------------------------------------------------------------------------
 
 # The action levels of the scene, in level order: each returns its root object, inactive.
-LEVELS = [drive_level] + action_levels.levels(drive_interface, BUSES, BUS_START_Y)
+LEVELS = [drive_level] + action_levels.levels(drive_interface, BUSES, BUS_START_Y) + \
+    bus_levels.levels(drive_level, drive_interface, BUSES, BUS_START_Y)
 
 OBJECTIVE = "Drive your bus along the road to the chequered finish. Stay on the road: the grass fails the level!"
 
@@ -469,7 +499,7 @@ def scene():
                  "morning": "SkyboxProcedural 1", "night": "Sunny2 Skybox 1"}]},
             {"template": "LevelUI", "overrides": {
                 "": {"GameplayScript": {"LevelTime": 150, "GameButtons": [
-                    "LevelUI/Canvas/PauseButton", "Levels/Drive 1/DriveUI/Controls"] + action_levels.GAME_BUTTONS}},
+                    "LevelUI/Canvas/PauseButton", "Levels/Drive 1/DriveUI/Controls"] + action_levels.GAME_BUTTONS + bus_levels.GAME_BUTTONS}},
                 "Canvas/Joystick": {"active": False},
                 "Canvas/ObjectiveDialog/Panel/ObjectiveText": {"TextLabel": {"text": OBJECTIVE}},
             }},
@@ -481,7 +511,7 @@ MATERIALS = {"materials": [
     {"name": "Road Asphalt", "kind": "surface", "colour": "#55595f", "texture": "noise", "textureScale": [6, 6]},
     {"name": "Road Lane", "kind": "surface", "colour": "#fff8c4", "texture": "checker", "textureScale": [0.1, 2]},
     {"name": "Finish Checker", "kind": "surface", "colour": "#ffffff", "texture": "checker", "textureScale": [8, 1]},
-]}
+] + bus_levels.MATERIALS}
 
 
 def dump(value, level=0):

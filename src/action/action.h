@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/scene/behaviour.h"
+#include "platform/scene/field_codec.h"
 #include "platform/scene/handle.h"
 
 #include <string>
@@ -71,7 +72,7 @@ class playerGunScript : public Behaviour {
 public:
     float damage = 10;
     float range = 100;
-    float fireRate = 15;  // shots per second
+    float fireRate = 15;  // shots per second; one not above 0 is a content error, and 15 serves
     Ref<AudioSource> fireSound;  // taken at start-up from the gun's own object
     ObjectRef muzzleFlash;
     Ref<Camera> fpsCam;
@@ -225,6 +226,23 @@ public:
 
 private:
     bool m_done = false;
+};
+
+// Sets the scene's light and sky for the level it belongs to, at its start-up step (after the
+// level set-up has chosen the day's sky): a level played at dusk or by night. A sky name that
+// is not a sky material is a content error, and the sky the set-up chose stays.
+class LevelLightingScript : public Behaviour {
+public:
+    std::string sky;  // a sky material's name; empty keeps the sky
+    Colour ambient{0.45f, 0.45f, 0.5f, 1};
+    Colour sunColour{1, 0.96f, 0.9f, 1};
+    float sunIntensity = 1;
+    Vec3 sunDirection{0};  // the direction the light travels; zero keeps the scene's
+    Colour fogColour{0.7f, 0.75f, 0.8f, 1};
+    float fogStart = 0;  // with fogEnd above it, fog from here; otherwise the fog is kept
+    float fogEnd = 0;
+
+    void onStartup() override;
 };
 
 // Sets the objective dialog's text for the level it belongs to, when that level is set up

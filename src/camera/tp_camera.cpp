@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace td {
 
@@ -42,6 +43,14 @@ Ref<TP_Camera> TP_Camera::Instance;
 // --- Helper ------------------------------------------------------------------------------------
 
 float Helper::ClamAngle(float angle, float min, float max) {
+    // An endless angle has no whole turns to take off. One that has run far takes them off in
+    // one step: past 2^26 subtracting 360 no longer changes a float, and stepping would never
+    // end. The remainder is what the steps give: in (-360, 360), or +-360 for whole turns.
+    if (!std::isfinite(angle)) return std::clamp(angle, min, max);
+    if (std::abs(angle) > 720.0f) {
+        float rest = std::fmod(angle, 360.0f);
+        angle = rest == 0.0f ? std::copysign(360.0f, angle) : rest;
+    }
     do {
         if (angle < -360.0f) angle += 360.0f;
         if (angle > 360.0f) angle -= 360.0f;
@@ -77,6 +86,18 @@ Helper::ClipPlanePoints Helper::ClipPlaneAtNear(World& world, const Vec3& pos) {
 void TP_Camera::onCreate() { Instance = this; }
 
 void TP_Camera::onStartup() {
+    // A clamp with its ends crossed holds the camera at one end: the ends serve the right way
+    // round.
+    if (DistanceMin > DistanceMax) {
+        Log::contentf("{}: TP_Camera.DistanceMin {} is above DistanceMax {}", object().path(),
+                      DistanceMin, DistanceMax);
+        std::swap(DistanceMin, DistanceMax);
+    }
+    if (Y_MinLimit > Y_MaxLimit) {
+        Log::contentf("{}: TP_Camera.Y_MinLimit {} is above Y_MaxLimit {}", object().path(),
+                      Y_MinLimit, Y_MaxLimit);
+        std::swap(Y_MinLimit, Y_MaxLimit);
+    }
     Distance = std::clamp(Distance, DistanceMin, DistanceMax);
     startDistance = Distance;
     desiredDistance = Distance;

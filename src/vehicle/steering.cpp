@@ -53,6 +53,12 @@ float SteeringWheel::pointerAngle(const Vec2& p, const Vec2& centre) {
 }
 
 void SteeringWheel::onStartup() {
+    // Without a turning range the clamp has no sense and the value would divide by 0.
+    if (!(maximumSteeringAngle > 0) || !std::isfinite(maximumSteeringAngle)) {
+        Log::contentf("{}: SteeringWheel.maximumSteeringAngle {} is not above 0; 200 serves",
+                      object().path(), maximumSteeringAngle);
+        maximumSteeringAngle = 200;
+    }
     SceneObject* element = UI_Element.get();
     if (!element) {
         Log::contentf("{}: SteeringWheel.UI_Element is empty", object().path());
@@ -169,14 +175,16 @@ void BusControls::onAfterFrame() {
     m_throttle = 0;
     m_brake = 0;
     if (m_gas) m_throttle = 1;
-    if (m_brakePedal || in.keyHeld(Key::Space)) m_brake = 1;
+    if (in.keyHeld(Key::Space)) m_brake = 1;
     if (forward > 0) m_throttle = std::max(m_throttle, forward);
-    if (forward < 0) {
-        // Back: brake while rolling forward, reverse once (nearly) stopped.
+    // Back (S, Down, the stick pulled back, or the BRAKE pedal, the only way back on a phone):
+    // brake while rolling forward, reverse once (nearly) stopped.
+    float back = m_brakePedal ? 1.0f : std::max(0.0f, -forward);
+    if (back > 0) {
         if (d->speed() > 0.5f)
-            m_brake = std::max(m_brake, -forward);
+            m_brake = std::max(m_brake, back);
         else
-            m_throttle = forward;
+            m_throttle = -back;
     }
     d->SetSteerInput(m_steer);
     d->SetThrottleInput(m_throttle);

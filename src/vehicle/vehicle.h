@@ -90,7 +90,8 @@ private:
 // The on-screen steering wheel: a finger turns the wheel image about its centre, up to
 // maximumSteeringAngle either way; released, it springs back at wheelReleasedSpeed. Every frame
 // it sends "SetSteerInput" with wheelAngle / maximumSteeringAngle to InputController.
-// Positions are canvas units.
+// Positions are canvas units. A maximumSteeringAngle not above 0 is a content error, and 200
+// serves.
 class SteeringWheel : public Behaviour {
 public:
     ObjectRef UI_Element;
@@ -122,9 +123,10 @@ private:
 
 // Drives the active bus (`vehicle`, else MyVehicleManager.SelectedVehicle) from the steering
 // wheel's "SetSteerInput", the GO and BRAKE pedals (bound to GasDown/GasUp and
-// BrakeDown/BrakeUp), the keys (W or Up: throttle; S or Down: brake, then reverse once
-// stopped; A/D or Left/Right: steer; Space: brake) and a controller's stick (y: throttle or
-// brake, x: steer). Keys and the stick steer over the wheel while they are held.
+// BrakeDown/BrakeUp; BRAKE brakes, then reverses once stopped), the keys (W or Up: throttle;
+// S or Down: brake, then reverse once stopped; A/D or Left/Right: steer; Space: brake) and a
+// controller's stick (y: throttle or brake, x: steer). Keys and the stick steer over the wheel
+// while they are held.
 class BusControls : public Behaviour {
 public:
     ObjectRef vehicle;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace td;
 
@@ -24,6 +25,25 @@ TEST(Helper, ClamAngleWrapsByWholeTurnsThenClamps) {
         {370, -40, 80, 10},     {-400, -40, 80, -40},  {200, -40, 80, 80},
         {-370, -400, 400, -10}, {300, -400, 400, 300},  {725, -1000, 1000, 5},
         {-1090, -1000, 1000, -10}, {360, -400, 400, 360}, {10, 20, 80, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("ClamAngle({}, {}, {})", c.angle, c.min, c.max));
+        EXPECT_FLOAT_EQ(Helper::ClamAngle(c.angle, c.min, c.max), c.expected);
+    }
+}
+
+// Whole turns come off in one step however far the angle has run, so that a huge or endless
+// angle gives its answer at once instead of stepping forever (1e10 is past where subtracting
+// 360 changes a float at all).
+TEST(Helper, ClamAngleAnswersAtOnceForAnglesFarOutOrEndless) {
+    struct Case {
+        float angle, min, max, expected;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {1e10f, -400, 400, 280},  {-1e10f, -400, 400, -280}, {1e10f, -40, 80, 80},
+        {7200, -400, 400, 360},   {-7200, -400, 400, -360},  {3610.5f, -400, 400, 10.5f},
+        {inf, -40, 80, 80},       {-inf, -40, 80, -40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("ClamAngle({}, {}, {})", c.angle, c.min, c.max));
@@ -246,6 +266,33 @@ TEST_F(Orbit, PitchLimitsHoldWithoutAButtonAndTheRightButtonTurns) {
     EXPECT_FLOAT_EQ(cam().Distance, 5);
     EXPECT_FLOAT_EQ(cam().desiredDistance, 5);
     EXPECT_FLOAT_EQ(cam().preOccludedDistance, 5);
+}
+
+// Limits given the wrong way round are a content error naming the camera; the two ends serve
+// as the range between them.
+TEST_F(Orbit, CrossedLimitsAreAContentErrorAndServeTheRightWayRound) {
+    log.expectContentError("Main Camera: TP_Camera.DistanceMin 10 is above DistanceMax 3");
+    log.expectContentError("Main Camera: TP_Camera.Y_MinLimit 80 is above Y_MaxLimit -40");
+    load(R"({ "objects": [
+      { "name": "Main Camera", "tag": "MainCamera",
+        "components": [ { "class": "Camera" }, { "class": "TP_Camera", "TargetLookAt": "Target",
+          "DistanceMin": 10, "DistanceMax": 3, "Y_MinLimit": 80, "Y_MaxLimit": -40 } ] },
+      { "name": "Target", "position": [0, 1.5, 0] } ]})");
+    step();
+    EXPECT_FLOAT_EQ(cam().Distance, 5);
+    EXPECT_FLOAT_EQ(cam().mouseY, 10);
+    input().setPointerButton(1, true);
+    input().addPointerDelta({0, 1000});
+    step();
+    EXPECT_FLOAT_EQ(cam().mouseY, 80);
+    input().addPointerDelta({0, -3000});
+    step();
+    EXPECT_FLOAT_EQ(cam().mouseY, -40);
+    input().setPointerButton(1, false);
+    input().addWheel(-10);  // far out: held at the greater end
+    step();
+    EXPECT_FLOAT_EQ(cam().desiredDistance, 10);
+    EXPECT_EQ(log.contentErrorCount("TP_Camera."), 2);
 }
 
 TEST_F(Orbit, AFingerDraggedOnTheSceneTurnsItButNotOneOnAControl) {

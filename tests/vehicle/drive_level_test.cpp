@@ -145,4 +145,46 @@ TEST_F(DriveLevel, TheBusAtTheFinishCompletesTheLevelAndIsPaid) {
     session.finish();
 }
 
+// The BRAKE pedal, the only way back on a phone: it brakes a bus rolling forward, and held on
+// once the bus has stopped it reverses it, as S does.
+TEST_F(DriveLevel, TheBrakePedalStopsTheBusAndThenReversesIt) {
+    ASSERT_TRUE(start(""));
+    World& world = session.world();
+    session.store().setInt(flow::kCurrentLevel, 1);
+    ASSERT_TRUE(world.loadNow("GamePlayVask"));
+    session.frame(1.0 / 60);
+    SceneObject* bus = MyVehicleManager::SelectedVehicle.get();
+    ASSERT_NE(bus, nullptr);
+    SceneObject* ok = nullptr;
+    for (int i = 0; i < 5 * 60 && !(ok = world.findByName("OkButton")); ++i) session.frame(1.0 / 60);
+    ASSERT_NE(ok, nullptr);
+    ok->find<Button>()->press();
+    BusControls* controls = world.findByClass<BusControls>();
+    ASSERT_NE(controls, nullptr);
+    VehicleDrive* drive = bus->find<VehicleDrive>();
+    ASSERT_NE(drive, nullptr);
+    auto run = [&](double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) session.frame(1.0 / 60);
+    };
+    controls->GasDown();
+    run(2);
+    controls->GasUp();
+    float rolling = drive->speed();
+    ASSERT_GT(rolling, 5.0f);
+    controls->BrakeDown();
+    session.frame(1.0 / 60);
+    EXPECT_FLOAT_EQ(controls->brakeSent(), 1);
+    EXPECT_FLOAT_EQ(controls->throttleSent(), 0);
+    float zStopped = 0;
+    for (int i = 0; i < 5 * 60 && drive->speed() > 0.5f; ++i) session.frame(1.0 / 60);
+    EXPECT_LE(drive->speed(), 0.5f) << "the pedal stopped the bus";
+    zStopped = bus->position().z;
+    run(2);
+    EXPECT_LT(drive->speed(), -1.0f) << "held on, it reverses";
+    EXPECT_LT(bus->position().z, zStopped - 1);
+    EXPECT_FLOAT_EQ(controls->throttleSent(), -1);
+    controls->BrakeUp();
+    session.finish();
+}
+
 }  // namespace

@@ -45,7 +45,26 @@ constexpr int kRestFrames = 30;
 // The shadow map's centre moves in steps of this many texels, so that the resting map holds
 // while the camera drifts.
 constexpr int kShadowStepTexels = 100;
-constexpr float kShadowHalfExtent = 20.0f;  // world units around the camera's focus
+// The light's box is fitted to the part of the view where a shadow can fall (see fitLightBox):
+// at most this far (world units) on each side of the camera's focus, kShadowFocus ahead of it,
+// and never less than kShadowMinHalfExtent. Its half sizes come in steps of kShadowSizeStep
+// (each that much smaller than the one before), so that the map's texels keep their size, and
+// the shadows' edges their place, while the camera moves a little.
+constexpr float kShadowHalfExtent = 20.0f;
+constexpr float kShadowFocus = 16.0f;
+constexpr float kShadowMinHalfExtent = 4.0f;
+constexpr float kShadowSizeStep = 0.9f;
+// Shadows are drawn on what lies up to this far along the camera's forward.
+constexpr float kShadowDistance = 40.0f;
+// The box is fitted this far (world units) round the casters, so that a caster on the move
+// leaves it, and the resting map is drawn again, only once it has gone that far.
+constexpr float kShadowCasterPad = 2.0f;
+// Casters whose bounds are smaller than this many texels across their radius cast none: their
+// shadow would be under a texel.
+constexpr float kTinyCasterTexels = 0.75f;
+// The receiver's point is moved this many texels along its normal before it is looked up in
+// the map, against the stair-stepped depths of faces the light meets at a slant.
+constexpr float kNormalOffsetTexels = 1.0f;
 // Level planes that cast no shadow and are larger than this (world units) are cut into cells
 // of about kGroundTile, so that only the parts a shadow can reach pay for reading the map (see
 // addGround).
@@ -277,9 +296,15 @@ struct Renderer::Impl {
         int stillFrames = 0;
         unsigned seen = 0;
     };
-    std::unordered_map<const void*, Track> tracks;
-    unsigned trackFrame = 0;
-    void followCasters();
+    // Kept for each of the last few worlds drawn, so that drawing another world in between (a
+    // preview, the benchmark's yardstick) does not set every caster of this one moving again.
+    struct WorldTracks {
+        const World* world = nullptr;
+        std::unordered_map<const void*, Track> tracks;
+        unsigned frame = 0;
+    };
+    std::vector<WorldTracks> worldTracks;  // the most recently drawn first
+    void followCasters(const World& world);
     std::vector<Instance> instances;
     std::vector<UiQuad> quads;
     std::vector<float> uiVertices;
@@ -307,10 +332,25 @@ struct Renderer::Impl {
     } light;
     long frameNumber = 0;
     long surfaceFrame[2][kSurfaceVariants] = {{-1, -1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1}};
+    float normalOffsetTold[2][kSurfaceVariants] = {};  // the normal offset each program was told
     float fogFrom = 0;  // this frame's fog start along the camera's forward (infinite: none)
     bool shadowsThisFrame = false;
+    // This frame's light box in the light's frame (centred on its origin): half sizes across,
+    // and the size of a texel of the map (the larger of its two sides).
+    Vec2 shadowHalf{kShadowHalfExtent};
+    struct LightBox {
+        Mat4 turn{1};
+        Vec2 half{0}, centre{0};
+        float depth = 0;
+        bool valid = false;
+    } lightBox;  // the last frame's, kept while it serves
+    float shadowTexel = 2 * kShadowHalfExtent / kShadowMapSize;
+    bool fitLightBox(const Mat4& turn, const Mat4& view, float fieldOfView, float aspect,
+                     float nearClip, float farClip, const Vec3& camPos, const Vec3& camForward,
+                     Mat4& lightView, Mat4& lightViewProj);
     // What the two maps hold (valid while shadowMapsCurrent).
     bool shadowMapsCurrent = false;
+    bool restingEmpty = true;  // no caster was drawn into the resting map
     std::uint64_t restingSignature = 0, movingSignature = 0;
     // The texels of the read map that its moving casters were drawn over: the rest of it is
     // the resting map's copy.
@@ -495,10 +535,10 @@ void Renderer::Impl::fail(const std::string& error) {
 
 void Renderer::Impl::ensureShadowMap() {
     if (shadowFbo) return;
-    // The sun's shadow maps: depth textures compared in the shader, one texel per pixel (a
-    // software rasteriser pays for each of the four a filtered comparison reads, over the
-    // whole screen). Their outer texels are never drawn into, so that whatever lies outside
-    // the map reads as lit. One holds only the casters at rest and is kept while they stay
+    // The sun's shadow maps: depth textures compared in the shader, each read filtered (the
+    // four texels around the point compared and their results blended), so that a shadow's
+    // edge is a smooth ramp a texel wide rather than a stair of texels. Their outer texels are
+    // never drawn into, so that whatever lies outside the map reads as lit. One holds only the casters at rest and is kept while they stay
     // so; the other, which is read, is a copy of it with the moving casters drawn in.
     makeShadowTarget(shadowDepth, shadowFbo);
     makeShadowTarget(restingDepth, restingFbo);
@@ -510,8 +550,8 @@ void Renderer::Impl::makeShadowTarget(GLuint& depth, GLuint& fbo) {
     glBindTexture(GL_TEXTURE_2D, depth);
     // 16 bits are plenty over the light's 200 units and halve the memory it reads.
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -644,7 +684,7 @@ bool Renderer::Impl::init(std::string& error) {
 
 void Renderer::Impl::release() {
     shadowMapsCurrent = false;
-    tracks.clear();
+    worldTracks.clear();
     for (auto* list : {&meshes, &coarseMeshes}) {
         for (auto& [name, m] : *list) {
             glDeleteVertexArrays(1, &m.vao);
@@ -857,8 +897,8 @@ bool Renderer::Impl::shadowCanReach(const Mat4& lightView, const Item& receiver)
     // caster overlaps it across (x, y) and begins nearer the light than the receiver ends.
     Vec3 c, h;
     boxIn(lightView, receiver, c, h);
-    // Beyond the map's square everything reads as lit.
-    if (std::abs(c.x) - h.x > kShadowHalfExtent || std::abs(c.y) - h.y > kShadowHalfExtent)
+    // Beyond the map's box everything reads as lit.
+    if (std::abs(c.x) - h.x > shadowHalf.x || std::abs(c.y) - h.y > shadowHalf.y)
         return false;
     for (const auto& [cc, ch] : casterBoxes)
         if (std::abs(cc.x - c.x) < ch.x + h.x && std::abs(cc.y - c.y) < ch.y + h.y &&
@@ -940,7 +980,7 @@ void Renderer::Impl::addGround(const std::array<Vec4, 6>& planes, const Vec3& ca
             // A cell is read where some caster's shadow on the plane may touch it (with a
             // margin for the map's texels and the filtering of its edges) and the caster is
             // found within reach in the light's frame too.
-            castFootprints(top, sunTravel, 4 * kShadowHalfExtent / kShadowMapSize + 0.05f);
+            castFootprints(top, sunTravel, 2 * shadowTexel + 0.05f);
             for (int j = 0; j < nz; ++j)
                 for (int i = 0; i < nx; ++i) {
                     const Vec2 lo{static_cast<float>(i) * fx - 0.5f, static_cast<float>(j) * fz - 0.5f};
@@ -981,6 +1021,117 @@ void Renderer::Impl::addGround(const std::array<Vec4, 6>& planes, const Vec3& ca
     }
 }
 
+// Fits the light's box to where this frame's shadows can be seen: the part of the view up to
+// kShadowDistance ahead, between the lowest and the highest of what is drawn, and within it
+// only where some caster stands (in the light's frame a shadow lies straight behind its
+// caster, so across the light it covers no more than the casters do). The box keeps within
+// kShadowHalfExtent of the camera's focus. Its sizes come in steps and its centre moves in
+// whole steps of kShadowStepTexels texels (and as much in depth), so that the map's texels stay
+// put in the world as the camera moves (edges do not crawl) and the resting map holds until
+// the camera has gone a step. False when no caster can throw a shadow into the view.
+bool Renderer::Impl::fitLightBox(const Mat4& turn, const Mat4& view, float fieldOfView,
+                                 float aspect, float nearClip, float farClip, const Vec3& camPos,
+                                 const Vec3& camForward, Mat4& lightView, Mat4& lightViewProj) {
+    // The heights of what is drawn (the ground among it).
+    float low = std::numeric_limits<float>::max(), high = -low;
+    for (std::size_t i : visible) {
+        Vec3 c, h;
+        boxIn(Mat4(1), items[i], c, h);
+        low = std::min(low, c.y - h.y);
+        high = std::max(high, c.y + h.y);
+    }
+    for (const LargeTop& t : visibleLargeTops) {
+        const float y = t.item.model[3].y;
+        low = std::min(low, y);
+        high = std::max(high, y);
+    }
+    // The view's frustum up to the shadows' distance, cut to those heights: its edges clipped
+    // to the slab between them give every corner of what is left.
+    const float reach = std::clamp(kShadowDistance, nearClip + 0.1f, farClip);
+    const Mat4 toWorld = glm::inverse(
+        glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, reach) * view);
+    Vec3 corner[8];
+    for (int k = 0; k < 8; ++k) {
+        Vec4 p = toWorld * Vec4((k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, (k & 4) ? 1.0f : -1.0f, 1);
+        corner[k] = Vec3(p) / p.w;
+    }
+    Vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    auto add = [&](const Vec3& p) {
+        const Vec2 q = Vec2(turn * Vec4(p, 1));
+        lo = glm::min(lo, q);
+        hi = glm::max(hi, q);
+    };
+    for (int a = 0; a < 8; ++a)
+        for (int bit : {1, 2, 4}) {
+            if (a & bit) continue;
+            const Vec3 p = corner[a], d = corner[a | bit] - p;
+            float t0 = 0, t1 = 1;
+            if (std::abs(d.y) < 1e-6f) {
+                if (p.y < low || p.y > high) continue;
+            } else {
+                float ta = (low - p.y) / d.y, tb = (high - p.y) / d.y;
+                if (ta > tb) std::swap(ta, tb);
+                t0 = std::max(t0, ta);
+                t1 = std::min(t1, tb);
+                if (t0 > t1) continue;
+            }
+            add(p + d * t0);
+            add(p + d * t1);
+        }
+    // Within the reach of the focus, and only where casters stand.
+    const Vec2 focus = Vec2(turn * Vec4(camPos + camForward * kShadowFocus, 1));
+    lo = glm::max(lo, focus - kShadowHalfExtent);
+    hi = glm::min(hi, focus + kShadowHalfExtent);
+    Vec2 clo(std::numeric_limits<float>::max()), chi(-std::numeric_limits<float>::max());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].casts) continue;
+        Vec3 c, h;
+        boxIn(turn, items[i], c, h);
+        const Vec2 a = Vec2(c) - Vec2(h), b = Vec2(c) + Vec2(h);
+        if (a.x > hi.x || a.y > hi.y || b.x < lo.x || b.y < lo.y) continue;
+        clo = glm::min(clo, a);
+        chi = glm::max(chi, b);
+    }
+    // The region the box must hold, and the one it is fitted to when it is made again: a little
+    // wider round the casters, so that one on the move takes a while to leave it.
+    const Vec2 fitLo = glm::max(lo, clo - kShadowCasterPad), fitHi = glm::min(hi, chi + kShadowCasterPad);
+    lo = glm::max(lo, clo);
+    hi = glm::min(hi, chi);
+    if (lo.x >= hi.x || lo.y >= hi.y) return false;
+    // The box of the frame before holds while the region stays inside it, its depth within a
+    // step, and it is no more than two steps of size too large (so that the resting map holds
+    // as long as it can); otherwise the smallest step of size that holds the region wherever the
+    // centre's step puts it.
+    const float margin = 1.0f / (1.0f - static_cast<float>(kShadowStepTexels) / kShadowMapSize);
+    const float focusDepth = Vec3(turn * Vec4(camPos + camForward * kShadowFocus, 1)).z;
+    Vec2 half = lightBox.half, centre = lightBox.centre;
+    float depth = lightBox.depth;
+    bool keep = lightBox.valid && lightBox.turn == turn;
+    for (int axis = 0; axis < 2 && keep; ++axis) {
+        const float need = std::max((fitHi[axis] - fitLo[axis]) * 0.5f, kShadowMinHalfExtent);
+        keep = centre[axis] - half[axis] <= lo[axis] && hi[axis] <= centre[axis] + half[axis] &&
+               half[axis] * kShadowSizeStep * kShadowSizeStep < need * margin;
+    }
+    const float depthStep = 2.0f * kShadowHalfExtent / kShadowMapSize * kShadowStepTexels;
+    if (!keep || std::abs(focusDepth - depth) > depthStep) {
+        for (int axis = 0; axis < 2; ++axis) {
+            const float need = std::max((fitHi[axis] - fitLo[axis]) * 0.5f * margin, kShadowMinHalfExtent);
+            float size = kShadowHalfExtent;
+            while (size * kShadowSizeStep >= need) size *= kShadowSizeStep;
+            half[axis] = size;
+        }
+        const Vec2 step = 2.0f * half / static_cast<float>(kShadowMapSize) * static_cast<float>(kShadowStepTexels);
+        centre = glm::floor((fitLo + fitHi) * 0.5f / step + 0.5f) * step;
+        depth = std::floor(focusDepth / depthStep + 0.5f) * depthStep;
+        lightBox = {turn, half, centre, depth, true};
+    }
+    lightView = glm::translate(Mat4(1), Vec3(-centre.x, -centre.y, -depth + 80.0f)) * turn;
+    lightViewProj = glm::orthoLH_NO(-half.x, half.x, -half.y, half.y, 0.5f, 200.0f) * lightView;
+    shadowHalf = half;
+    shadowTexel = 2.0f * std::max(half.x, half.y) / static_cast<float>(kShadowMapSize);
+    return true;
+}
+
 void Renderer::Impl::markShadowed(const Mat4& lightView) {
     for (std::size_t i : visible) {
         Item& it = items[i];
@@ -990,8 +1141,18 @@ void Renderer::Impl::markShadowed(const Mat4& lightView) {
     }
 }
 
-void Renderer::Impl::followCasters() {
-    ++trackFrame;
+void Renderer::Impl::followCasters(const World& world) {
+    constexpr std::size_t kWorldsKept = 4;
+    auto found = std::find_if(worldTracks.begin(), worldTracks.end(),
+                              [&](const WorldTracks& w) { return w.world == &world; });
+    if (found == worldTracks.end()) {
+        if (worldTracks.size() >= kWorldsKept) worldTracks.pop_back();
+        worldTracks.insert(worldTracks.begin(), WorldTracks{&world, {}, 0});
+    } else if (found != worldTracks.begin()) {
+        std::rotate(worldTracks.begin(), found, found + 1);
+    }
+    auto& tracks = worldTracks.front().tracks;
+    const unsigned trackFrame = ++worldTracks.front().frame;
     for (Item& it : items) {
         if (!it.casts) continue;
         Track& t = tracks[it.key];
@@ -1066,16 +1227,21 @@ void Renderer::Impl::buildInstances() {
         instances.emplace_back();
         fillInstance(instances.back(), items[i]);
     }
-    // Shadow casters by (resting or moving, mesh).
+    // Shadow casters by (resting or moving, mesh); a round one small in the map in its coarse
+    // form, as on the screen.
+    auto casterMesh = [&](const Item& it) {
+        return it.mesh->coarse && it.radius < kCoarseBelowPx * shadowTexel ? it.mesh->coarse : it.mesh;
+    };
     std::sort(casters.begin(), casters.end(), [&](std::size_t a, std::size_t b) {
         if (items[a].resting != items[b].resting) return items[a].resting;
-        return items[a].mesh < items[b].mesh;
+        return casterMesh(items[a]) < casterMesh(items[b]);
     });
     for (std::size_t i : casters) {
         const Item& it = items[i];
+        const GpuMesh* m = casterMesh(it);
         std::vector<Group>& list = it.resting ? restingCasters : movingCasters;
-        if (list.empty() || list.back().mesh != it.mesh)
-            list.push_back({it.mesh, nullptr, false, false, false, instances.size(), 0, 0});
+        if (list.empty() || list.back().mesh != m)
+            list.push_back({m, nullptr, false, false, false, instances.size(), 0, 0});
         ++list.back().count;
         instances.emplace_back();
         fillInstance(instances.back(), it);
@@ -1132,7 +1298,15 @@ void Renderer::Impl::drawShadowMap(GLuint fbo, bool fromResting, const std::vect
     GLuint program = this->program(shadow, "shadow", render::shaders::kShadowVertex,
                                    render::shaders::kShadowFragment);
     glDepthMask(GL_TRUE);
-    if (fromResting && texels.x < texels.z && texels.y < texels.w) {
+    const bool copy = fromResting && texels.x < texels.z && texels.y < texels.w;
+    if (copy && restingEmpty) {
+        // Nothing at rest: the copy would be of a cleared map, and a clear is far cheaper.
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(texels.x, texels.y, texels.z - texels.x, texels.w - texels.y);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    } else if (copy) {
         // A copy of the same size and format: the rasteriser copies the memory as it is.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, restingFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
@@ -1141,15 +1315,21 @@ void Renderer::Impl::drawShadowMap(GLuint fbo, bool fromResting, const std::vect
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-    if (!fromResting) glClear(GL_DEPTH_BUFFER_BIT);
+    if (!fromResting) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        if (fbo == restingFbo) restingEmpty = list.empty();
+    }
     if (program && !list.empty()) {
         // Leave the outer texels empty (see ensureShadowMap), and draw the faces turned away
-        // from the sun: they shadow what is behind them with less acne on the lit faces.
+        // from the sun: a lit face is compared with its mesh's far side, well behind it, so it
+        // shows no acne; the faces turned away are dark whatever the map says. Only a small
+        // offset, for the rounded meshes' faces along their edge between light and shade: a
+        // larger one lets light in under the casters' feet.
         const glm::ivec4 in = glm::clamp(texels, glm::ivec4(1), glm::ivec4(kShadowMapSize - 1));
         glEnable(GL_SCISSOR_TEST);
         glScissor(in.x, in.y, std::max(in.z - in.x, 0), std::max(in.w - in.y, 0));
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.0f, 2.0f);
+        glPolygonOffset(0.0f, 1.0f);
         glCullFace(GL_FRONT);
         glUseProgram(program);
         glUniformMatrix4fv(shadowLightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
@@ -1179,16 +1359,14 @@ void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
         if (shadowsThisFrame && !g.unlit && !g.shadowed)
             stats.unshadowedInstances += static_cast<int>(g.count);
         const int program = variant + (g.fogged ? kSurfaceVariants : 0);
+        long& told = surfaceFrame[g.fogged ? 1 : 0][variant];
         if (program != current) {
             current = program;
             glUseProgram(p.id);
             bound = reinterpret_cast<const Material*>(1);
-            long& told = surfaceFrame[g.fogged ? 1 : 0][variant];
             if (told != frameNumber) {
-                told = frameNumber;
                 glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(light.viewProj));
                 glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
-                glUniform1f(p.shadowNormalOffset, 2.0f * kShadowHalfExtent / kShadowMapSize * 1.5f);
                 glUniform3fv(p.toSun, 1, glm::value_ptr(light.toSun));
                 glUniform3fv(p.sunColour, 1, glm::value_ptr(light.sun));
                 glUniform3fv(p.ambientTop, 1, glm::value_ptr(light.ambientTop));
@@ -1198,6 +1376,16 @@ void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
                 glUniform3fv(p.fog, 1, glm::value_ptr(light.fog));
                 glUniform3fv(p.fogColour, 1, glm::value_ptr(light.fogColour));
             }
+        }
+        // What casts no shadow is not in the map and needs no offset from its own depths
+        // there: it is looked up a little below its surface instead, so that it reads as
+        // shadowed up to the feet of the casters standing on it, whose undersides lie level
+        // with it (the filtering would otherwise blend those in as light along their foot).
+        const float normalOffset = (g.receiverOnly ? -1.0f : 1.0f) * shadowTexel * kNormalOffsetTexels;
+        float& offsetTold = normalOffsetTold[g.fogged ? 1 : 0][variant];
+        if (told != frameNumber || offsetTold != normalOffset) {
+            offsetTold = normalOffset;
+            glUniform1f(p.shadowNormalOffset, normalOffset);
         }
         if (g.material != bound) {
             bound = g.material;
@@ -1211,6 +1399,7 @@ void Renderer::Impl::drawSurfaces(const std::vector<Group>& list) {
             glUniform4f(p.uvTransform, scale.x, scale.y, offset.x, offset.y);
             glUniform1f(p.shininess, m ? m->shininess : 0.1f);
         }
+        told = frameNumber;
         drawInstances(g);
         // A software rasteriser starts on what it has been given only at a flush: handing it
         // the scene in parts, the first soon, lets its threads fill pixels while this one
@@ -1729,31 +1918,24 @@ void Renderer::Impl::drawFrame(World& world) {
     casterBoxes.clear();
     const bool lightFrame = cam && sunOn && (!visible.empty() || !visibleLargeTops.empty());
     if (lightFrame) {
-        Vec3 focus = camPos + camForward * (kShadowHalfExtent * 0.8f);
         Vec3 up = std::abs(lightDir.y) > 0.95f ? Vec3(0, 0, 1) : kUp;
-        // The light's frame turned with the sun; its centre moves in whole steps of texels
-        // (across) and of as much depth (along the light), so that the map's texels stay fixed
-        // in the world as the camera moves (edges do not crawl) and the frame, with the resting
-        // map drawn in it, holds until the camera has gone a step.
         const Mat4 turn = glm::lookAtLH(Vec3(0), lightDir, up);
-        const float step = 2 * kShadowHalfExtent / kShadowMapSize * kShadowStepTexels;
-        Vec3 f = Vec3(turn * Vec4(focus, 1));
-        f = glm::floor(f / step + 0.5f) * step;  // the nearest step: the map reaches at least
-                                                 // half a step less far than its half extent
-        lightView = glm::translate(Mat4(1), Vec3(-f.x, -f.y, -f.z + 80.0f)) * turn;
-        Mat4 lightProj = glm::orthoLH_NO(-kShadowHalfExtent, kShadowHalfExtent, -kShadowHalfExtent,
-                                         kShadowHalfExtent, 0.5f, 200.0f);
-        lightViewProj = lightProj * lightView;
-        const auto lightPlanes = frustumPlanes(lightViewProj);
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (items[i].casts && sphereVisible(lightPlanes, items[i].centre, items[i].radius))
-                casters.push_back(i);
+        const float aspect = cam->aspect > 0 ? cam->aspect : aspectScreen;
+        if (fitLightBox(turn, view, fieldOfView, aspect, nearClip, farClip, camPos, camForward,
+                        lightView, lightViewProj)) {
+            const auto lightPlanes = frustumPlanes(lightViewProj);
+            const float tiny = kTinyCasterTexels * shadowTexel;
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (items[i].casts && items[i].radius >= tiny &&
+                    sphereVisible(lightPlanes, items[i].centre, items[i].radius))
+                    casters.push_back(i);
+        }
         boxCasters(lightView);
         markShadowed(lightView);
     }
     addGround(planes, camPos, camForward, lightFrame ? &lightView : nullptr, lightDir);
     stats.shadowCasters = static_cast<int>(casters.size());
-    followCasters();
+    followCasters(world);
     fogFrom = s.fog ? s.fogStart : std::numeric_limits<float>::infinity();
     buildInstances();
     mark(stats.preparingMs);

@@ -1,6 +1,7 @@
 // The renderer: draws the world with OpenGL ES 3.0 as the frame's draw step (step 8), in this
 // order:
-//   1. the shadow map of the sun (the casters near the camera);
+//   1. the shadow map of the sun, its box fitted to where the camera can see a shadow fall
+//      (the casters near the camera), read filtered so that shadows have smooth edges;
 //   2. the scene through the drawing camera (Camera::drawing): opaque meshes nearest first,
 //      the sky where nothing was drawn, then see-through meshes farthest first; meshes
 //      outside the camera's view are left out;

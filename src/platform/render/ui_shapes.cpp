@@ -179,6 +179,19 @@ float clock(Vec2 p) {
     return unite(ring, hands);
 }
 
+// A bus from the side: its body with a row of windows and the door, on two wheels set into
+// wheel arches.
+float bus(Vec2 p) {
+    float body = box(p, {0, 0.1f}, {0.95f, 0.5f}, 0.14f);
+    float windows = box(p, {-0.34f, 0.3f}, {0.5f, 0.16f}, 0.05f);
+    windows = unite(windows, box(p, {0.62f, 0.18f}, {0.16f, 0.28f}, 0.05f));
+    // The panes stand apart: bars across the window band.
+    for (float x : {-0.5f, -0.17f}) windows = cut(windows, box(p, {x, 0.3f}, {0.05f, 0.2f}));
+    float arches = unite(circle(p, {-0.5f, -0.4f}, 0.3f), circle(p, {0.5f, -0.4f}, 0.3f));
+    float wheels = unite(circle(p, {-0.5f, -0.4f}, 0.21f), circle(p, {0.5f, -0.4f}, 0.21f));
+    return unite(cut(cut(body, windows), arches), wheels);
+}
+
 float gear(Vec2 p) {
     const int teeth = 8;
     float a = std::atan2(p.y, p.x);
@@ -202,8 +215,8 @@ struct Entry {
     float (*fn)(Vec2);
 };
 
-const std::array<Entry, 22>& table() {
-    static const std::array<Entry, 22> t{{
+const std::array<Entry, 23>& table() {
+    static const std::array<Entry, 23> t{{
         {"rect", ShapeKind::Solid, false, nullptr},
         {"rounded", ShapeKind::Rounded, false, nullptr},
         {"circle", ShapeKind::Distance, false, circleShape},
@@ -226,6 +239,7 @@ const std::array<Entry, 22>& table() {
         {"coin", ShapeKind::Distance, true, coin},
         {"clock", ShapeKind::Distance, true, clock},
         {"gear", ShapeKind::Distance, true, gear},
+        {"bus", ShapeKind::Distance, true, bus},
     }};
     return t;
 }

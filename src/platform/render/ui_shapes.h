@@ -11,7 +11,7 @@
 //   pictograms, centred in the rectangle at its shorter side, keeping their proportions:
 //     "arrow" (pointing right; turn it with the rectangle's rotation), "back" (pointing left),
 //     "next" and "prev" (chevrons), "play", "pause", "home", "restart", "sound", "mute",
-//     "lock", "star", "heart", "check", "close", "coin", "clock", "gear"
+//     "lock", "star", "heart", "check", "close", "coin", "clock", "gear", "bus"
 #pragma once
 
 #include "platform/base/math.h"

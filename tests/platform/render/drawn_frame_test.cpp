@@ -425,6 +425,47 @@ TEST_F(DrawnFrame, ShadowsOfCastersAtRestStayWhileAnotherMoves) {
     (void)post;
 }
 
+// Where a wall stands on the floor, its shadow starts at its foot: no line of light between
+// them, however large the light's box (casters spread far apart make it so).
+TEST_F(DrawnFrame, AWallsShadowMeetsItsFoot) {
+    World& w = tw.world();
+    w.sceneSettings().sky = nullptr;
+    w.sceneSettings().sunDirection = {-1, -3, 0};  // from high on +x: shadows fall toward -x
+    find("RedBox").setActive(false);
+    SceneObject& cam = find("Main Camera");
+    cam.setLocalPosition({-4, 2.5f, 0});
+    cam.setLocalEuler({25, 90, 0});  // looking along +x and down, at the wall's shaded side
+    SceneObject& floor = w.createObject("Floor");
+    floor.setLocalScale({60, 1, 60});
+    auto* fr = floor.add<MeshRenderer>();
+    fr->mesh = "plane";
+    fr->castShadows = false;
+    auto box = [&](const char* name, Vec3 at, Vec3 size) {
+        SceneObject& o = w.createObject(name);
+        o.setLocalPosition(at);
+        o.setLocalScale(size);
+        o.add<MeshRenderer>()->mesh = "box";
+    };
+    box("Wall", {0, 2, 0}, {0.2f, 4, 8});
+    for (float z : {-18.0f, 18.0f}) box("Post", {14, 1, z}, {0.5f, 2, 0.5f});
+    Picture p = draw();
+    // Up a column left of the countdown: the lit floor, the wall's shadow, then the wall's
+    // shaded side up to the top of the picture; no lit pixel once the shadow has begun.
+    const int x = kW / 4;
+    const int lit = p.at(x, kH - 1).r;
+    int y = kH - 1;
+    while (y > 0 && p.at(x, y).r > lit - 40) --y;
+    ASSERT_GT(y, kH / 4) << "no shadow in front of the wall";
+    const int shadowStart = y;
+    // Past the shadow's soft edge, a few rows up.
+    const int shadowed = p.at(x, shadowStart - 3).r;
+    ASSERT_LT(shadowed, lit - 60);
+    for (y = shadowStart - 3; y >= 0; --y)
+        EXPECT_LT(p.at(x, y).r, shadowed + (lit - shadowed) / 4)
+            << "light under the wall at row " << y << ", " << shadowStart - y
+            << " rows above where its shadow begins";
+}
+
 // A large ground that casts no shadow is drawn in pieces, and only those a shadow can reach
 // read the shadow map: the picture is the one the whole plane gives, pattern and shadow alike.
 TEST_F(DrawnFrame, AGroundDrawnInTilesLooksAsTheWholePlaneDoes) {

@@ -36,6 +36,7 @@ const ShapeCase kShapes[] = {
     {"coin", {0.85f, 0}, {0, 0.7f}},   // the rim; the groove is empty
     {"clock", {0, 0.8f}, {-0.4f, -0.3f}},
     {"gear", {0, 0.5f}, {0, 0}},       // the body; the hole is empty
+    {"bus", {-0.5f, -0.4f}, {-0.34f, 0.3f}},  // a wheel; the windows are empty
 };
 
 class Pictogram : public ::testing::TestWithParam<ShapeCase> {};

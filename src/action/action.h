@@ -72,7 +72,7 @@ class playerGunScript : public Behaviour {
 public:
     float damage = 10;
     float range = 100;
-    float fireRate = 15;  // shots per second
+    float fireRate = 15;  // shots per second; one not above 0 is a content error, and 15 serves
     Ref<AudioSource> fireSound;  // taken at start-up from the gun's own object
     ObjectRef muzzleFlash;
     Ref<Camera> fpsCam;

@@ -13,6 +13,8 @@
 #include "platform/scene/registry.h"
 #include "platform/scene/world.h"
 
+#include <cmath>
+
 namespace td {
 
 TD_REGISTER_CLASS(playerGunScript, "playerGunScript") {
@@ -55,6 +57,12 @@ Routine destroyAfter(World& world, ObjectRef effect, float seconds) {
 }  // namespace
 
 void playerGunScript::onStartup() {
+    // At 0 shots a second the gun would fire once and never again, below 0 on every frame.
+    if (!(fireRate > 0) || !std::isfinite(fireRate)) {
+        Log::contentf("{}: playerGunScript.fireRate {} is not above 0; 15 serves", object().path(),
+                      fireRate);
+        fireRate = 15;
+    }
     isShoot = false;
     fireSound = object().find<AudioSource>();
     if (!fireSound) Log::contentf("{}: playerGunScript's object has no AudioSource", object().path());

@@ -43,7 +43,8 @@ public:
 // The orbit camera: keeps its object at Distance from TargetLookAt, turned by mouseX (yaw) and
 // mouseY (pitch). The right mouse button, or a finger or the left button pressed on the scene
 // where no interface element takes it, turns it; the wheel zooms; scenery between the camera
-// and the target pulls it in, and it glides back out once the view is clear.
+// and the target pulls it in, and it glides back out once the view is clear. Distance or pitch
+// limits given the wrong way round are a content error, and serve the right way round.
 class TP_Camera : public Behaviour {
 public:
     static Ref<TP_Camera> Instance;  // class-wide: the most recently created orbit camera

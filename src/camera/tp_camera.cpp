@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace td {
 
@@ -85,6 +86,18 @@ Helper::ClipPlanePoints Helper::ClipPlaneAtNear(World& world, const Vec3& pos) {
 void TP_Camera::onCreate() { Instance = this; }
 
 void TP_Camera::onStartup() {
+    // A clamp with its ends crossed holds the camera at one end: the ends serve the right way
+    // round.
+    if (DistanceMin > DistanceMax) {
+        Log::contentf("{}: TP_Camera.DistanceMin {} is above DistanceMax {}", object().path(),
+                      DistanceMin, DistanceMax);
+        std::swap(DistanceMin, DistanceMax);
+    }
+    if (Y_MinLimit > Y_MaxLimit) {
+        Log::contentf("{}: TP_Camera.Y_MinLimit {} is above Y_MaxLimit {}", object().path(),
+                      Y_MinLimit, Y_MaxLimit);
+        std::swap(Y_MinLimit, Y_MaxLimit);
+    }
     Distance = std::clamp(Distance, DistanceMin, DistanceMax);
     startDistance = Distance;
     desiredDistance = Distance;

@@ -142,6 +142,12 @@ std::int32_t BusSelectionScriptNew::priceOf(int bus) const {
                       object().path(), busPrices.size(), bus);
         return -1;
     }
+    if (busPrices[index] < 0) {
+        // A price below 0 would pay the player for the bus: it is not for sale.
+        Log::contentf("{}: BusSelectionScriptNew.busPrices[{}] is {}; bus {} is not for sale",
+                      object().path(), index, busPrices[index], bus);
+        return -1;
+    }
     return busPrices[index];
 }
 

@@ -93,7 +93,8 @@ public:
     static float glideFraction(float dt);
 
 private:
-    // The price of bus n (2..4), or -1 with a content error when busPrices has no entry.
+    // The price of bus n (2..4), or -1 with a content error when busPrices has no entry for it
+    // or holds a price below 0.
     std::int32_t priceOf(int bus) const;
     // The display model of bus n (1..4): Bus5 .. Bus8.
     const ObjectRef& modelOf(int bus) const;

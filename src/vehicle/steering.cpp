@@ -53,6 +53,12 @@ float SteeringWheel::pointerAngle(const Vec2& p, const Vec2& centre) {
 }
 
 void SteeringWheel::onStartup() {
+    // Without a turning range the clamp has no sense and the value would divide by 0.
+    if (!(maximumSteeringAngle > 0) || !std::isfinite(maximumSteeringAngle)) {
+        Log::contentf("{}: SteeringWheel.maximumSteeringAngle {} is not above 0; 200 serves",
+                      object().path(), maximumSteeringAngle);
+        maximumSteeringAngle = 200;
+    }
     SceneObject* element = UI_Element.get();
     if (!element) {
         Log::contentf("{}: SteeringWheel.UI_Element is empty", object().path());

@@ -90,7 +90,8 @@ private:
 // The on-screen steering wheel: a finger turns the wheel image about its centre, up to
 // maximumSteeringAngle either way; released, it springs back at wheelReleasedSpeed. Every frame
 // it sends "SetSteerInput" with wheelAngle / maximumSteeringAngle to InputController.
-// Positions are canvas units.
+// Positions are canvas units. A maximumSteeringAngle not above 0 is a content error, and 200
+// serves.
 class SteeringWheel : public Behaviour {
 public:
     ObjectRef UI_Element;

@@ -104,6 +104,26 @@ TEST_F(Gun, HoldingTheControlFiresAtTheRateAndNeverTwiceAFrame) {
     EXPECT_EQ(gun().shotsFired() - before, 4);
 }
 
+// A rate that is not above 0 would fire once and never again (0) or on every frame (below 0):
+// a content error naming the gun, and the usual 15 shots a second serve.
+TEST_F(Gun, ARateNotAboveZeroIsAContentErrorAndTheUsualRateServes) {
+    log.expectContentError("Gun: playerGunScript.fireRate");
+    int errors = 0;
+    for (const char* rate : {"0", "-5"}) {
+        SCOPED_TRACE(rate);
+        std::string json = range();
+        const std::string cls = "\"class\": \"playerGunScript\",";
+        json.replace(json.find(cls), cls.size(), cls + " \"fireRate\": " + rate + ",");
+        w = std::make_unique<ActionWorld>(content, json);
+        aimAt({0, 30, 12});
+        gun().Fire();
+        w->step(60);
+        EXPECT_GE(gun().shotsFired(), 12);
+        EXPECT_LE(gun().shotsFired(), 15);
+        EXPECT_EQ(log.contentErrorCount("playerGunScript.fireRate"), ++errors);
+    }
+}
+
 TEST_F(Gun, APressShorterThanOneShotsTimeFiresOnceAndTheWaitCarriesOver) {
     aimAt({0, 30, 12});
     shootOnce();

@@ -268,6 +268,33 @@ TEST_F(Orbit, PitchLimitsHoldWithoutAButtonAndTheRightButtonTurns) {
     EXPECT_FLOAT_EQ(cam().preOccludedDistance, 5);
 }
 
+// Limits given the wrong way round are a content error naming the camera; the two ends serve
+// as the range between them.
+TEST_F(Orbit, CrossedLimitsAreAContentErrorAndServeTheRightWayRound) {
+    log.expectContentError("Main Camera: TP_Camera.DistanceMin 10 is above DistanceMax 3");
+    log.expectContentError("Main Camera: TP_Camera.Y_MinLimit 80 is above Y_MaxLimit -40");
+    load(R"({ "objects": [
+      { "name": "Main Camera", "tag": "MainCamera",
+        "components": [ { "class": "Camera" }, { "class": "TP_Camera", "TargetLookAt": "Target",
+          "DistanceMin": 10, "DistanceMax": 3, "Y_MinLimit": 80, "Y_MaxLimit": -40 } ] },
+      { "name": "Target", "position": [0, 1.5, 0] } ]})");
+    step();
+    EXPECT_FLOAT_EQ(cam().Distance, 5);
+    EXPECT_FLOAT_EQ(cam().mouseY, 10);
+    input().setPointerButton(1, true);
+    input().addPointerDelta({0, 1000});
+    step();
+    EXPECT_FLOAT_EQ(cam().mouseY, 80);
+    input().addPointerDelta({0, -3000});
+    step();
+    EXPECT_FLOAT_EQ(cam().mouseY, -40);
+    input().setPointerButton(1, false);
+    input().addWheel(-10);  // far out: held at the greater end
+    step();
+    EXPECT_FLOAT_EQ(cam().desiredDistance, 10);
+    EXPECT_EQ(log.contentErrorCount("TP_Camera."), 2);
+}
+
 TEST_F(Orbit, AFingerDraggedOnTheSceneTurnsItButNotOneOnAControl) {
     load(R"({ "objects": [
       { "name": "Main Camera", "tag": "MainCamera",

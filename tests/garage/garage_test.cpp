@@ -349,6 +349,25 @@ TEST_F(Garage, YesOnABusAlreadyBoughtChargesNothing) {
     EXPECT_FALSE(shown(*g).buy);
 }
 
+TEST_F(Garage, ANegativePriceIsAContentErrorAndThatBusIsNotForSale) {
+    log.expectContentError("busPrices[0] is -100");
+    auto g = open(5000);
+    BusSelectionScriptNew& s = garage(*g);
+    s.busPrices = {-100, 8000, 15000};
+    g->click("RightButton");
+    g->step();
+    ASSERT_EQ(s.currentBus, 2);
+    EXPECT_EQ(shown(*g).price, "");
+    g->click("SelectButton");  // a locked bus: the buy flow, which has no price to ask
+    g->step();
+    s.YesButtonClickedBuyDialog();
+    g->step();
+    EXPECT_FALSE(g->active("BuyDialog"));
+    EXPECT_EQ(g->store().getInt("UserCash"), 5000);
+    EXPECT_EQ(g->store().getInt("Bus2Status"), 0);
+    EXPECT_GE(log.contentErrorCount("busPrices[0] is -100"), 1);
+}
+
 // --- The ways in -----------------------------------------------------------------------------
 
 TEST_F(Garage, TheMenuAndLevelSelectionLeadToTheGarage) {

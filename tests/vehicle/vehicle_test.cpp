@@ -296,6 +296,30 @@ TEST_F(VehicleScene, AnEmptyWheelImageIsAContentError) {
     EXPECT_EQ(log.contentErrors().size(), 1u);
 }
 
+// A limit that is not above 0 has no turning range: a content error naming the wheel, and the
+// wheel turns within the usual 200 either way, sending values within -1 .. 1.
+TEST_F(VehicleScene, AWheelLimitNotAboveZeroIsAContentErrorAndTheUsualLimitServes) {
+    log.expectContentError("Steering: SteeringWheel.maximumSteeringAngle");
+    int errors = 0;
+    for (const char* limit : {"0", "-90"}) {
+        SCOPED_TRACE(limit);
+        std::string json = kWheel;
+        json.replace(json.find("\"UI_Element\""), 0,
+                     fmt::format("\"maximumSteeringAngle\": {}, ", limit));
+        load(json);
+        step();
+        auto& wheel = *obj("Steering").find<SteeringWheel>();
+        auto& drive = *obj("Drive").find<VehicleDrive>();
+        wheel.PressEvent(at(0));
+        wheel.DragEvent(at(90));
+        EXPECT_NEAR(wheel.wheelAngle, 90, 1e-3f);
+        EXPECT_NEAR(wheel.GetClampedValue(), 0.45f, 1e-5f);
+        step();
+        EXPECT_NEAR(drive.steerInput(), 0.45f, 1e-5f);
+        EXPECT_EQ(log.contentErrorCount("maximumSteeringAngle"), ++errors);
+    }
+}
+
 TEST_F(VehicleScene, TheControlsPassPedalsKeysTheStickAndTheWheelToTheBus) {
     load(R"({ "objects": [
       { "name": "Bus", "components": [ { "class": "VehicleDrive" } ] },

@@ -1,6 +1,7 @@
 // Drawn frames, read back offscreen: a frame is not blank, and its sky, a button and the
 // countdown label are where the scene puts them; the camera's frame (+x right, +z into the
-// screen), which camera draws, shadows, a ground drawn in tiles, round images, fills, the
+// screen), which camera draws, shadows (their caching, their meeting the casters' feet), a
+// ground drawn in tiles, round images, fills, the
 // texture offset, the debug overlay, and the two skies of the game looking different.
 #include "gl_fixture.h"
 
@@ -423,6 +424,44 @@ TEST_F(DrawnFrame, ShadowsOfCastersAtRestStayWhileAnotherMoves) {
         EXPECT_GT(red(p, 3), lit - 10) << "the roof's shadow from its resting place stayed";
     }
     (void)post;
+}
+
+// Drawing another world in between (the benchmark's yardstick, a preview) leaves this one's
+// casters at rest: neither shadow map is drawn again when it comes back unchanged.
+TEST_F(DrawnFrame, CastersStayAtRestAcrossAFrameOfAnotherWorld) {
+    World& w = tw.world();
+    w.sceneSettings().sky = nullptr;
+    w.sceneSettings().sunDirection = {1, -1, 0};
+    find("RedBox").setActive(false);
+    SceneObject& cam = find("Main Camera");
+    cam.setLocalPosition({0, 10, 0});
+    cam.setLocalEuler({90, 0, 0});
+    SceneObject& floor = w.createObject("Floor");
+    floor.setLocalScale({30, 1, 30});
+    auto* fr = floor.add<MeshRenderer>();
+    fr->mesh = "plane";
+    fr->castShadows = false;
+    SceneObject& roof = w.createObject("Roof");
+    roof.setLocalPosition({0, 3, 0});
+    roof.setLocalScale({1, 0.2f, 1});
+    roof.add<MeshRenderer>()->mesh = "box";
+    for (int i = 0; i < 40; ++i) draw();  // the roof comes to rest
+    // Another world: a camera over a plane that casts nothing.
+    World other;
+    SceneObject& otherCam = other.createObject("Main Camera");
+    otherCam.setTag("MainCamera");
+    otherCam.setLocalPosition({0, 2, 0});
+    otherCam.setLocalEuler({90, 0, 0});
+    otherCam.add<Camera>();
+    SceneObject& plane = other.createObject("Plane");
+    plane.setLocalScale({10, 1, 10});
+    auto* pr = plane.add<MeshRenderer>();
+    pr->mesh = "plane";
+    pr->castShadows = false;
+    drawer.draw(other);
+    draw();
+    EXPECT_FALSE(drawer.renderer().stats().restingShadowsDrawn) << "the roof was taken as moving";
+    EXPECT_FALSE(drawer.renderer().stats().shadowMapDrawn);
 }
 
 // Where a wall stands on the floor, its shadow starts at its foot: no line of light between

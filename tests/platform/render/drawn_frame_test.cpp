@@ -1,8 +1,8 @@
 // Drawn frames, read back offscreen: a frame is not blank, and its sky, a button and the
 // countdown label are where the scene puts them; the camera's frame (+x right, +z into the
 // screen), which camera draws, shadows (their caching, their meeting the casters' feet), a
-// ground drawn in tiles, round images, fills, the
-// texture offset, the debug overlay, and the two skies of the game looking different.
+// ground drawn in tiles, round images, fills, the texture offset, the debug overlay, and the
+// two skies of the game looking different.
 #include "gl_fixture.h"
 
 #include "platform/content/content_library.h"

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -85,6 +86,9 @@ struct GpuMesh {
     Vec3 boundsCentre{0}, boundsHalf{0};  // the box around its vertices
     float flatTop = std::numeric_limits<float>::quiet_NaN();  // a level top face |x|,|z| <= 0.5
     bool plane = false;
+    // No part of it can stand between the sun and another part of it (every mesh but the
+    // torus): it casts no shadow on itself.
+    bool convex = false;
     bool valid = false;
     const GpuMesh* coarse = nullptr;  // the same shape in fewer triangles, for small on screen
 };
@@ -376,7 +380,8 @@ struct Renderer::Impl {
         render::FlatFace face() const { return {item.model, item.mesh->flatTop}; }
     };
     void boxCasters(const Mat4& lightView);
-    bool shadowCanReach(const Mat4& lightView, const Item& receiver) const;
+    // Whether some caster (other than the receiver itself, when it is one) may shadow it.
+    bool shadowCanReach(const Mat4& lightView, const Item& receiver, std::size_t self = SIZE_MAX) const;
     void addGround(const std::array<Vec4, 6>& planes, const Vec3& camPos, const Vec3& camForward,
                    const Mat4* lightView, const Vec3& sunTravel);
     void markShadowed(const Mat4& lightView);
@@ -783,9 +788,11 @@ const GpuMesh* Renderer::Impl::mesh(const std::string& name, const SceneObject& 
                 c.radius = g.radius;
                 c.boundsCentre = g.boundsCentre;
                 c.boundsHalf = g.boundsHalf;
+                c.convex = name != "torus";
                 g.coarse = &c;
             }
             g.plane = name == "plane";
+            g.convex = name != "torus";
             if (name == "plane") g.flatTop = 0;
             else if (name == "box") g.flatTop = 0.5f;
         }
@@ -892,7 +899,8 @@ void Renderer::Impl::boxCasters(const Mat4& lightView) {
     }
 }
 
-bool Renderer::Impl::shadowCanReach(const Mat4& lightView, const Item& receiver) const {
+bool Renderer::Impl::shadowCanReach(const Mat4& lightView, const Item& receiver,
+                                    std::size_t self) const {
     // In the light's frame a shadow falls along +z: a receiver can be in one only where some
     // caster overlaps it across (x, y) and begins nearer the light than the receiver ends.
     Vec3 c, h;
@@ -900,10 +908,12 @@ bool Renderer::Impl::shadowCanReach(const Mat4& lightView, const Item& receiver)
     // Beyond the map's box everything reads as lit.
     if (std::abs(c.x) - h.x > shadowHalf.x || std::abs(c.y) - h.y > shadowHalf.y)
         return false;
-    for (const auto& [cc, ch] : casterBoxes)
-        if (std::abs(cc.x - c.x) < ch.x + h.x && std::abs(cc.y - c.y) < ch.y + h.y &&
-            cc.z - ch.z < c.z + h.z)
+    for (std::size_t k = 0; k < casterBoxes.size(); ++k) {
+        const auto& [cc, ch] = casterBoxes[k];
+        if (casters[k] != self && std::abs(cc.x - c.x) < ch.x + h.x &&
+            std::abs(cc.y - c.y) < ch.y + h.y && cc.z - ch.z < c.z + h.z)
             return true;
+    }
     return false;
 }
 
@@ -1135,9 +1145,12 @@ bool Renderer::Impl::fitLightBox(const Mat4& turn, const Mat4& view, float field
 void Renderer::Impl::markShadowed(const Mat4& lightView) {
     for (std::size_t i : visible) {
         Item& it = items[i];
-        // Casters may shade themselves (a compound model's parts one another): always read.
-        if (it.unlit || it.castsFlag || it.tile) continue;
-        it.shadowed = shadowCanReach(lightView, it);
+        // A caster of a shape that may shade itself (the torus) always reads the map; one of
+        // any other shape only where another caster may shade it (a compound model's parts
+        // one another): its sunlit faces lie nearer the sun than its own far side in the map,
+        // and its other faces are dark whatever the map says.
+        if (it.unlit || it.tile || (it.castsFlag && !it.mesh->convex)) continue;
+        it.shadowed = shadowCanReach(lightView, it, it.castsFlag ? i : SIZE_MAX);
     }
 }
 

@@ -2,7 +2,7 @@
 // of the screen in every scene after the menu: as drawn (the renderer's layout), the timer panel
 // and the pause button of a house level and of a bus level lie inside the window and clear of
 // the strip, a finger on the drawn pause button opens the pause dialog, and no button of the
-// level selections, the garage or the pause dialog sits under the strip. Two window shapes.
+// level selections, the garage or the pause dialog sits under the strip. Four window shapes.
 #include "flow_game.h"
 
 #include "platform/ads/local_ad_service.h"
@@ -186,7 +186,8 @@ TEST_P(BannerStrip, TheBusLevelFromTheMenuKeepsItsTimerAndPauseButtonClear) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowShapes, BannerStrip,
-                         ::testing::Values(Shape{1280, 720}, Shape{720, 1280}),
+                         ::testing::Values(Shape{1280, 720}, Shape{800, 600}, Shape{720, 1280},
+                                           Shape{2560, 1080}),
                          [](const ::testing::TestParamInfo<Shape>& i) {
                              return fmt::format("{}x{}", i.param.w, i.param.h);
                          });

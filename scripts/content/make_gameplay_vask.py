@@ -29,6 +29,7 @@ CELL = 14.0         # the course is laid on a grid of cells this wide; the road 
 VERGE = 1.0         # grass between the road's edge and the fail zones beside it
 PLAZA = 4           # cells of open road past the finish line
 BUS_START_Y = 1.0   # the chassis' centre above the road at rest, before it settles
+LEVEL_TIME = 150    # seconds, shared by the scene's levels through its one countdown
 
 
 def box(name, position, scale, colour=None, material=None, **extra):
@@ -498,9 +499,11 @@ def scene():
                 {"class": "levelManager", "Levels": [f"Levels/{r['name']}" for r in roots],
                  "morning": "SkyboxProcedural 1", "night": "Sunny2 Skybox 1"}]},
             {"template": "LevelUI", "overrides": {
-                "": {"GameplayScript": {"LevelTime": 150, "GameButtons": [
+                "": {"GameplayScript": {"LevelTime": LEVEL_TIME, "GameButtons": [
                     "LevelUI/Canvas/PauseButton", "Levels/Drive 1/DriveUI/Controls"] + action_levels.GAME_BUTTONS + bus_levels.GAME_BUTTONS}},
                 "Canvas/Joystick": {"active": False},
+                # The countdown shows the levels' own time until play starts.
+                "Canvas/HUD/TimerPanel/TimeText": {"TextLabel": {"text": f"{LEVEL_TIME // 60} : {LEVEL_TIME % 60:02d}"}},
                 "Canvas/ObjectiveDialog/Panel/ObjectiveText": {"TextLabel": {"text": OBJECTIVE}},
             }},
         ],

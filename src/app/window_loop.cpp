@@ -346,7 +346,8 @@ int runWindow(const Options& options) {
             break;
         default: break;
         }
-        sdlInput.handleEvent(e, world.input(), Vec2(std::max(windowW, 1), std::max(windowH, 1)));
+        sdlInput.handleEvent(e, world.input(), Vec2(std::max(windowW, 1), std::max(windowH, 1)),
+                             stripsOf(world));
         setPaused(!focused || minimised || background);
     };
 

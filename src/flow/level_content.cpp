@@ -30,9 +30,11 @@ TD_REGISTER_CLASS(CheckpointGuide, "CheckpointGuide") {
 // --- LevelBrief ------------------------------------------------------------------------------
 
 void LevelBrief::onCreate() {
-    if (GameplayScript* play = world().findByClass<GameplayScript>())
+    if (GameplayScript* play = world().findByClass<GameplayScript>()) {
         play->LevelTime = LevelTime;
-    else
+        // A level root may be shown after the countdown's start-up: the display follows at once.
+        if (TextLabel* t = play->TimeText.get()) t->text = GameplayScript::ToMinuteSeconds(LevelTime);
+    } else
         Log::contentf("{}: LevelBrief: no active GameplayScript to take the level's time",
                       object().path());
     if (TextLabel* label = objectiveText.get())

@@ -45,6 +45,8 @@ TEST(BusLevels, EachTileFromFiveToTenLoadsItsOwnLevel) {
         SceneObject* text = g.find("LevelUI/Canvas/ObjectiveDialog/Panel/ObjectiveText");
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->find<TextLabel>()->text, objective->text);
+        // While the objective shows, the countdown already reads the levels' 150 s.
+        EXPECT_EQ(g.text("TimeText"), "2 : 30");
         // The dusk, the yard's haze and the night light their levels; the others keep the day.
         bool lit = level == 7 || level == 8 || level == 9;
         EXPECT_EQ(g.world().findByClass<LevelLightingScript>() != nullptr, lit);

@@ -167,7 +167,9 @@ TEST_F(FlowEndToEnd, TheCountdownShowsMinutesHoldsWhilePausedAndFailsAfterZero) 
         // Before the level's start-up copies its time limit.
         g.gameplay()->LevelTime = 125.7f;
         g.step();
-        EXPECT_EQ(g.text("TimeText"), "2 : 00");  // what the scene gives it, until OK
+        // Until OK the display shows what the scene gives it: the level's own time, which the
+        // level's brief wrote there (the template's "2 : 00" never shows).
+        EXPECT_EQ(g.text("TimeText"), "1 : 00");
         g.pressOk();
         g.step();
         EXPECT_EQ(g.text("TimeText"), "2 : 05");

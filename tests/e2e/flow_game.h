@@ -1,6 +1,7 @@
 // An in-process run of the game over the real content (headless, fixed frame time), with the
-// recording ad service in place of the game's own, for the end-to-end flow tests. Presses
-// buttons the way a player does: only active, interactable buttons, found by object name.
+// recording ad service in place of the game's own (unless asked to keep it), for the end-to-end
+// flow tests. Presses buttons the way a player does: only active, interactable buttons, found
+// by object name.
 #pragma once
 
 #include "app/game_session.h"
@@ -53,7 +54,10 @@ class FlowGame {
 public:
     static constexpr double kDt = 1.0 / 60.0;
 
-    explicit FlowGame(const SaveFile& save, const std::string& scene = "MainMenu")
+    // ownAds: the game's own ad service stays (its banner strip and card are drawn), instead of
+    // the recording one.
+    explicit FlowGame(const SaveFile& save, const std::string& scene = "MainMenu",
+                      bool ownAds = false)
         : ads(&session.world()) {
         app::Options o;
         o.headless = true;
@@ -64,6 +68,7 @@ public:
         int code = 0;
         started = session.start(o, error, code);
         EXPECT_TRUE(started) << error;
+        if (ownAds) return;
         session.world().setService<AdService>(&ads);
         session.world().setService<VideoAdService>(&ads);
     }

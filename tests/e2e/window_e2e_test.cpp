@@ -5,6 +5,8 @@
 // screens; what happened comes from the run's report.
 #include "flow_game.h"
 
+#include "platform/ads/local_ad_service.h"
+#include "platform/ui/canvas_space.h"
 #include "platform/ui/ui_components.h"
 
 #include <gtest/gtest.h>
@@ -91,24 +93,27 @@ int waitFor(pid_t pid, std::chrono::milliseconds limit) {
     return -1;
 }
 
-// Where an element's centre is in the window: canvas units (1080 high, origin bottom left) to
-// window pixels (origin top left).
+// Where an element's centre is in the window: canvas units (origin bottom left) to window
+// pixels (origin top left), on the window's screen with the strip the banner keeps.
 struct Point {
     int x = -1, y = -1;
 };
 Point windowPoint(SceneObject* o) {
     if (!o || !o->find<UiRect>()) return {};
     Vec2 c = o->find<UiRect>()->canvasCentre();
-    float scale = static_cast<float>(kHeight) / 1080.0f;
-    return {static_cast<int>(c.x * scale + 0.5f), static_cast<int>(kHeight - c.y * scale + 0.5f)};
+    Vec2 p = canvasToScreen(c, Vec2(kWidth, kHeight), stripsOf(o->world()));
+    return {static_cast<int>(p.x + 0.5f), static_cast<int>(p.y + 0.5f)};
 }
 
 // The buttons of the walk through the game, where a player finds them on each screen.
 std::map<std::string, Point> planClicks() {
     std::map<std::string, Point> at;
     test::SaveFile save;
-    test::FlowGame game(save);
+    // The game's own ads, as in the window: the menu's banner keeps its strip from then on.
+    test::FlowGame game(save, "MainMenu", true);
     if (!game.started) return at;
+    if (CanvasScreen* screen = game.world().service<CanvasScreen>())
+        screen->sizePixels = Vec2(kWidth, kHeight);
     game.step();
     at["PlayButton"] = windowPoint(game.find("PlayButton"));
     game.click("PlayButton");
@@ -129,6 +134,10 @@ std::map<std::string, Point> planClicks() {
         game.find("HomeButton") ? game.click("HomeButton") : game.click("GameHomeButton");
         game.runUntil([&] { return game.scene() == "MainMenu"; });
         game.step(2);
+        // An ad card offered on the way home would take the back key first (the window's run
+        // has none).
+        auto* ads = dynamic_cast<LocalAdService*>(game.world().service<AdService>());
+        if (ads) game.runUntil([&] { return !ads->interstitialShowing(); });
         game.pressBack();
         game.step();
         at["YesButton"] = windowPoint(game.find("YesButton"));

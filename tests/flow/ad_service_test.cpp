@@ -124,6 +124,65 @@ TEST_F(LocalAds, NothingBeforeInitialiseAndOneOverlayAfter) {
     EXPECT_EQ(find(w, "AdOverlay/AdBanner")->find<UiRect>()->anchorMin.y, 1.0f);
 }
 
+// The banner keeps its strip of the screen at the edge it is shown at: a game canvas's element
+// anchored to that edge sits just beside the strip, the banner itself at the edge; the strip
+// goes with the service.
+TEST_F(LocalAds, TheBannersStripIsKeptFromTheGamesCanvasesAtItsEdge) {
+    test::TestWorld w(content.dir());
+    ASSERT_TRUE(w.load("A"));
+    World& world = w.world();
+    SceneObject& canvas = world.createObject("GameCanvas");
+    canvas.add<Canvas>();
+    auto edgeElement = [&](const char* name, float y) {
+        SceneObject& o = world.createObject(name, &canvas);
+        UiRect* r = o.add<UiRect>();
+        r->anchorMin = {0, y};
+        r->anchorMax = {1, y};
+        r->pivot = {0.5f, y};
+        r->size = {0, 110};
+        return r;
+    };
+    UiRect* top = edgeElement("TopBar", 1);
+    UiRect* bottom = edgeElement("BottomBar", 0);
+    {
+        LocalAdService ads(world, settings);
+        ads.showBanner(BannerPosition::Top, BannerType::Standard);  // not initialised: nothing
+        EXPECT_EQ(world.service<ScreenStrips>(), nullptr);
+        ads.initialise();
+        UiRect* banner = find(w, "AdOverlay/AdBanner")->find<UiRect>();
+        struct Case {
+            BannerPosition position;
+            float stripTop, stripBottom;
+        };
+        for (const Case& c : {Case{BannerPosition::Bottom, 0, 96}, Case{BannerPosition::Top, 96, 0}}) {
+            SCOPED_TRACE(bannerPositionName(c.position));
+            ads.showBanner(c.position, BannerType::Standard);
+            ScreenStrips strips = stripsOf(world);
+            EXPECT_EQ(strips.top, c.stripTop);
+            EXPECT_EQ(strips.bottom, c.stripBottom);
+            Vec2 size = canvasSizeOf(world);
+            Vec4 b = banner->canvasRect();
+            EXPECT_FLOAT_EQ(b.w, 96);
+            EXPECT_FLOAT_EQ(b.z, size.x);
+            // The banner at the screen's edge; the game's bars beside it, not under it.
+            if (c.position == BannerPosition::Top) {
+                EXPECT_FLOAT_EQ(b.y + b.w, size.y);
+                Vec4 t = top->canvasRect();
+                EXPECT_FLOAT_EQ(t.y + t.w, b.y);
+                EXPECT_FLOAT_EQ(bottom->canvasRect().y, 0);
+            } else {
+                EXPECT_FLOAT_EQ(b.y, 0);
+                EXPECT_FLOAT_EQ(bottom->canvasRect().y, b.y + b.w);
+                Vec4 t = top->canvasRect();
+                EXPECT_FLOAT_EQ(t.y + t.w, size.y);
+            }
+        }
+    }
+    EXPECT_EQ(world.service<ScreenStrips>(), nullptr);
+    Vec4 t = top->canvasRect();
+    EXPECT_FLOAT_EQ(t.y + t.w, 1080);
+}
+
 TEST_F(LocalAds, TheCardClosesInRealTimeWhilePlayIsStopped) {
     test::TestWorld w(content.dir());
     ASSERT_TRUE(w.load("A"));

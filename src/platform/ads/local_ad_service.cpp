@@ -136,6 +136,10 @@ TextLabel* label(SceneObject& o, const char* text, float size, Colour colour, bo
 LocalAdService::LocalAdService(World& world, AdSettings settings)
     : m_world(world), m_settings(settings) {}
 
+LocalAdService::~LocalAdService() {
+    if (m_world.service<ScreenStrips>() == &m_strips) m_world.setService<ScreenStrips>(nullptr);
+}
+
 bool LocalAdService::initialised() const { return static_cast<bool>(m_overlay); }
 
 LocalAdCard* LocalAdService::card() const {
@@ -161,11 +165,13 @@ void LocalAdService::build() {
     World& w = m_world;
     SceneObject& root = w.buildObject("AdOverlay", nullptr);
     root.setLayer(5);
-    root.add<Canvas>()->sortOrder = 1000;
+    Canvas* canvas = root.add<Canvas>();
+    canvas->sortOrder = 1000;
+    canvas->fullScreen = true;  // the banner's strip and the card's backdrop cover everything
 
     // The banner: a dark strip across the top with a yellow "Ad" tag.
     SceneObject& banner = element(w, root, "AdBanner",
-                                  {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 96}});
+                                  {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kBannerHeight}});
     image(banner, "rect", hex(0x263238, 0.96f), true);
     const Vec2 left{0, 0.5f};
     SceneObject& tag = element(w, banner, "AdBannerTag", pinned(left, left, {24, 0}, {84, 52}));
@@ -250,6 +256,11 @@ void LocalAdService::showBanner(BannerPosition position, BannerType) {
         r->pivot = {0.5f, y};
     }
     b->setActive(true);
+    // The rest of the interface keeps clear of the strip from now on.
+    bool top = position == BannerPosition::Top;
+    m_strips.top = top ? kBannerHeight : 0;
+    m_strips.bottom = top ? 0 : kBannerHeight;
+    m_world.setService<ScreenStrips>(&m_strips);
 }
 
 bool LocalAdService::interstitialAvailable() {

@@ -4,7 +4,9 @@
 //
 // - initialise() builds the overlay (a canvas drawn above every other, sort order 1000) unless
 //   it is there already; before it, no banner shows and no interstitial is available.
-// - showBanner() shows the strip at the top or the bottom; nothing hides it.
+// - showBanner() shows the strip at the top or the bottom; nothing hides it. While it shows, the
+//   service keeps that strip of the screen (a ScreenStrips world service): every other canvas
+//   lays its elements out in the rest of the screen, so nothing of the game sits under it.
 // - interstitialAvailable() answers by the availability setting (always, never, every Nth
 //   request); it is no while a card is up, and such a question is not counted.
 // - showInterstitial() puts the card up and returns at once. The card's close button appears
@@ -19,6 +21,7 @@
 #include "platform/ads/ad_service.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/handle.h"
+#include "platform/ui/canvas_space.h"
 
 #include <cstdint>
 
@@ -76,6 +79,7 @@ private:
 class LocalAdService : public AdService, public VideoAdService {
 public:
     LocalAdService(World& world, AdSettings settings);
+    ~LocalAdService() override;
     LocalAdService(const LocalAdService&) = delete;
     LocalAdService& operator=(const LocalAdService&) = delete;
 
@@ -93,11 +97,15 @@ public:
     SceneObject* overlay() const { return m_overlay.get(); }
     LocalAdCard* card() const;
 
+    // The banner strip's height, canvas units.
+    static constexpr float kBannerHeight = 96;
+
 private:
     void build();
 
     World& m_world;
     AdSettings m_settings;
+    ScreenStrips m_strips;  // the banner's strip, set as the world's ScreenStrips once shown
     ObjectRef m_overlay;
     ObjectRef m_banner;
     int m_shown = 0;

@@ -92,13 +92,14 @@ void SdlInput::updateControllerStick(Input& input) {
     input.setStick(v);
 }
 
-void SdlInput::handleEvent(const SDL_Event& e, Input& input, const Vec2& window) {
+void SdlInput::handleEvent(const SDL_Event& e, Input& input, const Vec2& window,
+                           const ScreenStrips& strips) {
     switch (e.type) {
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-            float k = 1.0f / canvasScale(window);
+            float k = 1.0f / canvasScale(window, strips);
             input.addPointerDelta(Vec2(e.motion.xrel * k, -e.motion.yrel * k));
-            Vec2 p = screenToCanvas(Vec2(e.motion.x, e.motion.y), window);
+            Vec2 p = screenToCanvas(Vec2(e.motion.x, e.motion.y), window, strips);
             input.setPointer(p);
             input.touchMove(Touch::kMouseId, p);
             return;
@@ -107,7 +108,7 @@ void SdlInput::handleEvent(const SDL_Event& e, Input& input, const Vec2& window)
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) return;
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            Vec2 p = screenToCanvas(Vec2(e.button.x, e.button.y), window);
+            Vec2 p = screenToCanvas(Vec2(e.button.x, e.button.y), window, strips);
             input.setPointer(p);
             int button = pointerButtonFor(e.button.button);
             if (button < 0) return;
@@ -130,7 +131,7 @@ void SdlInput::handleEvent(const SDL_Event& e, Input& input, const Vec2& window)
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            Vec2 p = screenToCanvas(Vec2(e.tfinger.x * window.x, e.tfinger.y * window.y), window);
+            Vec2 p = screenToCanvas(Vec2(e.tfinger.x * window.x, e.tfinger.y * window.y), window, strips);
             int id = fingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (id < 0) return;  // motion or lift of a finger that never went down here
             if (e.type == SDL_FINGERDOWN) {

@@ -14,10 +14,12 @@
 //
 // Mouse events that SDL makes up from touches are ignored (the fingers are already there).
 // The window loop calls handleEvent for each event, with the window's size in the units that
-// SDL's mouse coordinates use (SDL_GetWindowSize).
+// SDL's mouse coordinates use (SDL_GetWindowSize) and the strips the interface keeps along its
+// edges (the ad banner's), which set the canvas's scale.
 #pragma once
 
 #include "platform/base/math.h"
+#include "platform/ui/canvas_space.h"
 
 #include <SDL.h>
 
@@ -41,7 +43,8 @@ public:
     // instead of closing it.
     static void setHints();
 
-    void handleEvent(const SDL_Event& event, Input& input, const Vec2& windowSizePixels);
+    void handleEvent(const SDL_Event& event, Input& input, const Vec2& windowSizePixels,
+                     const ScreenStrips& strips = {});
 
     // Controller stick values below this (of 1) read as 0.
     static constexpr float kStickDeadZone = 0.25f;

@@ -120,11 +120,11 @@ void wrapParagraph(UiAtlas& atlas, FontFace face, const std::u32string& para, fl
 
 }  // namespace
 
-CanvasSpace canvasSpaceFor(Vec2 screen) {
+CanvasSpace canvasSpaceFor(Vec2 screen, const ScreenStrips& strips) {
     CanvasSpace s;
     s.screen = glm::max(screen, Vec2(1));
-    s.scale = canvasScale(s.screen);
-    s.size = canvasSize(s.screen);
+    s.scale = canvasScale(s.screen, strips);
+    s.size = canvasSize(s.screen, strips);
     return s;
 }
 
@@ -201,10 +201,13 @@ struct UiLayout::Frame {
 };
 
 void UiLayout::build(World& world, Vec2 screenPixels, std::vector<UiQuad>& out) {
-    m_space = canvasSpaceFor(screenPixels);
-    Frame root;
-    root.rect = {0, 0, m_space.size.x, m_space.size.y};
-    for (SceneObject* canvas : outerCanvasesInDrawOrder(world)) visit(*canvas, root, out);
+    ScreenStrips strips = stripsOf(world);
+    m_space = canvasSpaceFor(screenPixels, strips);
+    for (SceneObject* canvas : outerCanvasesInDrawOrder(world)) {
+        Frame root;
+        root.rect = canvasArea(m_space.screen, strips, canvas->find<Canvas>()->fullScreen);
+        visit(*canvas, root, out);
+    }
 }
 
 void UiLayout::visit(SceneObject& o, const Frame& parent, std::vector<UiQuad>& out) {

@@ -4,7 +4,8 @@
 //
 // Canvas space is the interface's (platform/ui/canvas_space.h): the 1920x1080 frame fitted
 // inside the screen, the canvas covering it, one scale for both axes, so a finger lands on what
-// is drawn under it.
+// is drawn under it; each canvas is laid out in its area (below the ad banner's strip unless
+// it is fullScreen).
 //
 // Drawing order: canvases by sortOrder (lowest first; equal ones in scene order), and inside a
 // canvas depth first in scene order: an object's image, then its label, then its children.
@@ -18,6 +19,7 @@
 #include "platform/base/math.h"
 #include "platform/render/ui_atlas.h"
 #include "platform/render/ui_shapes.h"
+#include "platform/ui/canvas_space.h"
 
 #include <string_view>
 #include <vector>
@@ -35,8 +37,8 @@ struct CanvasSpace {
     float scale = 1;  // pixels per canvas unit
 };
 // The canvas on a screen of this many pixels (any pixel unit: only the ratio of pixels to
-// canvas units depends on it).
-CanvasSpace canvasSpaceFor(Vec2 screenPixels);
+// canvas units depends on it), with the strips kept along its edges.
+CanvasSpace canvasSpaceFor(Vec2 screenPixels, const ScreenStrips& strips = {});
 
 enum class FillMode { None = 0, Horizontal = 1, Vertical = 2, Radial = 3 };
 

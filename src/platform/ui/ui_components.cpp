@@ -10,7 +10,10 @@
 
 namespace td {
 
-TD_REGISTER_CLASS(Canvas, "Canvas") { c.field("sortOrder", &Canvas::sortOrder); }
+TD_REGISTER_CLASS(Canvas, "Canvas") {
+    c.field("sortOrder", &Canvas::sortOrder);
+    c.field("fullScreen", &Canvas::fullScreen);
+}
 
 TD_REGISTER_CLASS(UiRect, "UiRect") {
     c.field("anchorMin", &UiRect::anchorMin);
@@ -73,17 +76,20 @@ Vec4 UiRect::rectIn(const Vec4& parent) const {
 
 Vec4 UiRect::canvasRect() const {
     // The parent rectangle is the nearest parent's UiRect, up to the outermost canvas, whose
-    // rectangle is the whole canvas (a canvas inside another is laid out as part of it).
-    for (SceneObject* p = object().parent(); p; p = p->parent()) {
-        if (UiRect* r = p->find<UiRect>()) return rectIn(r->canvasRect());
-        if (p->find<Canvas>()) {
+    // rectangle is its area of the canvas (a canvas inside another is laid out as part of it).
+    const Canvas* outer = nullptr;
+    for (SceneObject* p = &object(); p; p = p->parent()) {
+        if (UiRect* r = p->find<UiRect>(); r && r != this) return rectIn(r->canvasRect());
+        if (const Canvas* c = p->find<Canvas>()) {
             bool nested = false;
             for (SceneObject* q = p->parent(); q && !nested; q = q->parent()) nested = q->find<Canvas>();
-            if (!nested) break;
+            if (!nested) {
+                outer = c;
+                break;
+            }
         }
     }
-    Vec2 canvas = canvasSizeOf(object().world());
-    return rectIn(Vec4(0, 0, canvas.x, canvas.y));
+    return rectIn(canvasAreaOf(object().world(), outer && outer->fullScreen));
 }
 
 Vec2 UiRect::canvasCentre() const {

@@ -28,9 +28,12 @@ inline constexpr Vec2 kCanvasReferenceSize{1920, 1080};
 
 // The root of an interface tree: everything under it is drawn over the scene in canvas units.
 // sortOrder puts one canvas over another (the ad card's canvas is drawn over the game's).
+// A canvas lays its elements out in the area the screen's strips leave free (under the ad
+// banner), unless it is fullScreen (the ad overlay that draws the strip itself).
 class Canvas : public Component {
 public:
     int sortOrder = 0;
+    bool fullScreen = false;
 };
 
 // Where an interface element sits inside its parent's rectangle: anchors (fractions of the
@@ -50,7 +53,8 @@ public:
     // stretch the element with the parent, size then adds to the stretched extent.
     Vec4 rectIn(const Vec4& parentRect) const;
     // The rectangle in canvas units, following the parents' UiRects up to the canvas, whose
-    // own rectangle is (0, 0, canvas width, canvas height) for the world's screen.
+    // own rectangle is its area on the world's screen (the whole canvas less the strips kept
+    // by the ad banner, or all of it for a fullScreen canvas).
     Vec4 canvasRect() const;
     // The centre of canvasRect().
     Vec2 canvasCentre() const;

@@ -51,6 +51,8 @@ bool contains(const Vec4& r, const Vec2& p) {
 struct HitWalk {
     Vec2 point;
     Vec4 root;
+    Vec4 area;        // a canvas's area: what the screen's strips leave
+    Vec4 fullArea;    // a fullScreen canvas's: the whole canvas
     long index = 0;
     int bestSort = 0;
     long bestIndex = -1;
@@ -79,14 +81,15 @@ bool intoElementFrame(const SceneObject& o, const UiRect& r, const Vec4& rect, V
 }
 
 // Walks the objects in drawing order. `point` is the finger in the frame of the parent's
-// element. A canvas is drawn from the canvas's full rectangle; a canvas inside another is
-// part of the outer one and takes its sort order.
+// element. A canvas is laid out in its area of the canvas (what the screen's strips leave, or
+// all of it when fullScreen); a canvas inside another is part of the outer one and takes its
+// sort order.
 void visit(SceneObject& o, const Canvas* canvas, Vec4 parentRect, Vec2 point, bool seen, HitWalk& w) {
     if (!o.activeInScene()) return;
     UiParts parts(o);
     if (!canvas && parts.canvas) {
         canvas = parts.canvas;
-        parentRect = w.root;
+        parentRect = canvas->fullScreen ? w.fullArea : w.area;
         point = w.point;
         seen = true;
     }
@@ -147,6 +150,9 @@ InterfaceSystem::Hit InterfaceSystem::hitTest(const Vec2& p) const {
     w.point = p;
     Vec2 size = canvasSize();
     w.root = Vec4(0, 0, size.x, size.y);
+    ScreenStrips strips = stripsOf(m_world);
+    w.area = canvasArea(m_screen.sizePixels, strips, false);
+    w.fullArea = canvasArea(m_screen.sizePixels, strips, true);
     for (SceneObject* r : m_world.roots()) visit(*r, nullptr, w.root, p, true, w);
     Hit hit;
     hit.element = w.best;
@@ -298,8 +304,8 @@ std::optional<Vec2> InterfaceSystem::drawnCentre(const SceneObject& element) con
     if (!canvas) return std::nullopt;
     while (chain.back() != canvas) chain.pop_back();
     std::reverse(chain.begin(), chain.end());
-    Vec2 size = canvasSize();
-    Vec4 parentRect(0, 0, size.x, size.y);
+    Vec4 parentRect = canvasArea(m_screen.sizePixels, stripsOf(m_world),
+                                 canvas->find<Canvas>()->fullScreen);
     struct Frame {
         const SceneObject* object;
         const UiRect* rect;

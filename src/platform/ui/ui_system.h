@@ -63,7 +63,7 @@ public:
     // it at start and on every resize. The reference 1920x1080 until set.
     void setScreenSize(const Vec2& pixels);
     Vec2 screenSize() const { return m_screen.sizePixels; }
-    Vec2 canvasSize() const { return td::canvasSize(m_screen.sizePixels); }
+    Vec2 canvasSize() const { return td::canvasSize(m_screen.sizePixels, stripsOf(m_world)); }
 
     struct Hit {
         SceneObject* element = nullptr;  // the topmost element there that takes input

@@ -1,9 +1,12 @@
 #include "bench/bench.h"
 
+#include "platform/store/store.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -71,6 +74,18 @@ std::string levelRanges(std::vector<int> levels) {
 }
 
 }  // namespace
+
+std::string levelSaveFolder(const std::string& name, int level) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / fmt::format("twindays-bench-{}-{}", name, level);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Store s;
+    s.open((dir / "save.sqlite").string());
+    s.setInt("CurrentLevel", level);
+    s.setInt("totalLevels", 11);
+    return dir.string();
+}
 
 std::string autoplayFigureName(const AutoplayOutcome& outcome) {
     std::vector<int> done = outcome.completed;

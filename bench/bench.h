@@ -59,6 +59,11 @@ AutoplayOutcome readAutoplayOutcome(const std::string& output);
 // were locked ("autoplay, fresh save, headless: completed none; failed 1; locked 2-10").
 std::string autoplayFigureName(const AutoplayOutcome& outcome);
 
+// A fresh folder in the temporary directory ("twindays-bench-<name>-<level>") holding a save that
+// starts the level scene on `level` with every level open; returns the folder. The caller removes
+// it when done.
+std::string levelSaveFolder(const std::string& name, int level);
+
 // Runs every registered benchmark whose name contains filter; prints a table; returns 0.
 int runAll(const std::string& filter);
 

@@ -125,16 +125,8 @@ TD_BENCH("level frame") {
     if (!content.open(findContentDir("", ""), err) || !content.hasScene("Level1")) return;
     for (int level : {1, 6, 10}) {
         namespace fs = std::filesystem;
-        const fs::path dir = fs::temp_directory_path() / fmt::format("twindays-bench-level-{}", level);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        const fs::path dir = bench::levelSaveFolder("level", level);
         const std::string save = (dir / "save.sqlite").string();
-        {
-            Store s;
-            s.open(save);
-            s.setInt("CurrentLevel", level);
-            s.setInt("totalLevels", 11);
-        }
         double us = 0;
         std::size_t objects = 0;
         {

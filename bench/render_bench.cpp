@@ -793,16 +793,8 @@ TD_BENCH("level render") {
         .find<MeshRenderer>()->castShadows = false;
     for (int level : {1, 5, 6}) {
         namespace fs = std::filesystem;
-        const fs::path dir = fs::temp_directory_path() / fmt::format("twindays-bench-drawn-{}", level);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        const fs::path dir = bench::levelSaveFolder("drawn", level);
         const std::string save = (dir / "save.sqlite").string();
-        {
-            Store s;
-            s.open(save);
-            s.setInt("CurrentLevel", level);
-            s.setInt("totalLevels", 11);
-        }
         std::vector<double> levelMs, yardMs, ratios;
         {
             app::GameSession session;

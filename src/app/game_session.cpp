@@ -262,6 +262,19 @@ bool runLengthReached(const Options& options, double timeLimit, long framesDone,
     return runTime + dt * 0.5 >= timeLimit;
 }
 
+int finishAutoplay(const GameSession& session, int exitCode) {
+    const AutoPlayer* player = session.autoPlayer();
+    if (!player) return exitCode;
+    for (const AutoPlayer::Result& r : player->results())
+        std::printf("autoplay: %s\n", r.line().c_str());
+    std::printf("autoplay: %d of %zu levels completed\n", player->completed(),
+                player->levelsAsked());
+    // A level it was asked to play and did not complete fails the run.
+    if (exitCode == 0 && player->completed() < static_cast<int>(player->levelsAsked()))
+        exitCode = 1;
+    return exitCode;
+}
+
 int runHeadless(GameSession& session) {
     const Options& o = session.options();
     const double dt = o.fixedDt.value_or(1.0 / 60.0);
@@ -271,16 +284,7 @@ int runHeadless(GameSession& session) {
         if (runLengthReached(o, limit, session.framesRun(), world.clock().realTime(), dt)) break;
         session.frame(dt);
     }
-    int exitCode = session.finishScript();
-    if (const AutoPlayer* player = session.autoPlayer()) {
-        for (const AutoPlayer::Result& r : player->results())
-            std::printf("autoplay: %s\n", r.line().c_str());
-        std::printf("autoplay: %d of %zu levels completed\n", player->completed(),
-                    player->levelsAsked());
-        // A level it was asked to play and did not complete fails the run.
-        if (exitCode == 0 && player->completed() < static_cast<int>(player->levelsAsked()))
-            exitCode = 1;
-    }
+    int exitCode = finishAutoplay(session, session.finishScript());
     std::string summary = fmt::format(
         "twindays headless: scene '{}', {} frames, {:.3f} s run time, {:.3f} s game time, "
         "{} scene loads, {} log lines, {} content errors",

@@ -71,6 +71,11 @@ double headlessSafetyLimit(const Options& options, const AutoPlayer* player);
 bool runLengthReached(const Options& options, double timeLimit, long framesDone, double runTime,
                       double dt);
 
+// The built-in player's end of run, in a window as headless: prints a line per level and the
+// count completed, and turns an exit code of 0 into 1 when a level it was asked to play was not
+// completed. The exit code as it was without the player.
+int finishAutoplay(const GameSession& session, int exitCode);
+
 // The headless loop: fixed frame time (1/60 s unless --fixed-dt), until --frames, --seconds,
 // a quit, or a safety limit of 600 s of run time. Prints a summary. Returns the exit code.
 int runHeadless(GameSession& session);

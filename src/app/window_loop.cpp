@@ -436,6 +436,7 @@ int runWindow(const Options& options) {
 
     int result = 0;
     if (auto* script = world.service<ScriptRunner>()) result = script->finish(world);
+    result = finishAutoplay(session, result);
     if (options.frames || options.seconds || !options.screenshotDir.empty()) {
         double wall = runStart < 0 ? 0 : steadySeconds() - runStart;
         double cpu = runStart < 0 ? 0 : cpuSeconds() - cpuStart;

@@ -217,4 +217,24 @@ TEST_F(AutoplayRun, ALockedLevelIsNotPlayedAndTheRunFails) {
     EXPECT_EQ(code, 2);
 }
 
+// In a window (here SDL's offscreen driver, with no display) the player reports as it does
+// headless: a line per level, the count completed, and exit 1 for a level not completed.
+TEST_F(AutoplayRun, InAWindowALockedLevelIsReportedAndTheRunFails) {
+    int code = 0;
+    const std::string cmd = "env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                            std::string(TD_TWINDAYS_EXE) + " --window-size 320x180 --seconds 120 --save " +
+                            (dir / "s.sqlite").string() + " --report " +
+                            (dir / "report.json").string() + " --autoplay=2 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    std::string out;
+    std::array<char, 512> buf{};
+    while (pipe && fgets(buf.data(), buf.size(), pipe.get())) out += buf.data();
+    int rc = pclose(pipe.release());
+    code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    EXPECT_EQ(code, 1) << out;
+    EXPECT_NE(out.find("autoplay: level 2: locked"), std::string::npos) << out;
+    EXPECT_NE(out.find("autoplay: 0 of 1 levels completed"), std::string::npos) << out;
+    EXPECT_EQ(report()["autoplay"][0]["outcome"], "locked");
+}
+
 }  // namespace

@@ -90,9 +90,12 @@ bool prepareShotDir(const std::string& dir, std::string& error) {
 }
 
 // The end of a run decided by --frames / --seconds, as the headless loop decides it.
-// A window has no safety limit: a person plays until they quit.
+// A window has no safety limit: a person plays until they quit. The built-in player has the
+// headless run's, so that a screen it cannot get past ends the run with its report.
 bool limitReached(GameSession& session, const Options& o, double dt) {
-    double limit = o.seconds.value_or(std::numeric_limits<double>::infinity());
+    double limit = session.autoPlayer()
+                       ? headlessSafetyLimit(o, session.autoPlayer())
+                       : o.seconds.value_or(std::numeric_limits<double>::infinity());
     return runLengthReached(o, limit, session.framesRun(), session.world().clock().realTime(), dt);
 }
 

@@ -50,8 +50,8 @@ TEST(Autoplay, LevelLists) {
     }
 }
 
-std::string runCapture(const std::string& args, int& code) {
-    std::string cmd = std::string(TD_TWINDAYS_EXE) + " " + args + " 2>/dev/null";
+std::string runCapture(const std::string& args, int& code, const std::string& prefix = "") {
+    std::string cmd = prefix + std::string(TD_TWINDAYS_EXE) + " " + args + " 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
     std::string out;
     std::array<char, 512> buf{};
@@ -217,24 +217,36 @@ TEST_F(AutoplayRun, ALockedLevelIsNotPlayedAndTheRunFails) {
     EXPECT_EQ(code, 2);
 }
 
-// In a window (here SDL's offscreen driver, with no display) the player reports as it does
-// headless: a line per level, the count completed, and exit 1 for a level not completed.
+// A run in a window (here SDL's offscreen driver, with no display), cut off by `timeout` after
+// 60 s of wall time (exit 124) should it hang.
+std::string runInWindow(const std::string& args, int& code) {
+    return runCapture("--window-size 320x180 " + args, code,
+                      "env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 60 ");
+}
+
+// In a window the player reports as it does headless: a line per level, the count completed,
+// and exit 1 for a level not completed.
 TEST_F(AutoplayRun, InAWindowALockedLevelIsReportedAndTheRunFails) {
     int code = 0;
-    const std::string cmd = "env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                            std::string(TD_TWINDAYS_EXE) + " --window-size 320x180 --seconds 120 --save " +
-                            (dir / "s.sqlite").string() + " --report " +
-                            (dir / "report.json").string() + " --autoplay=2 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    std::array<char, 512> buf{};
-    while (pipe && fgets(buf.data(), buf.size(), pipe.get())) out += buf.data();
-    int rc = pclose(pipe.release());
-    code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    std::string out = runInWindow("--seconds 120 --save " + (dir / "s.sqlite").string() +
+                                      " --report " + (dir / "report.json").string() +
+                                      " --autoplay=2",
+                                  code);
     EXPECT_EQ(code, 1) << out;
     EXPECT_NE(out.find("autoplay: level 2: locked"), std::string::npos) << out;
     EXPECT_NE(out.find("autoplay: 0 of 1 levels completed"), std::string::npos) << out;
     EXPECT_EQ(report()["autoplay"][0]["outcome"], "locked");
+}
+
+// A screen the player cannot get past (the demo scene has no button for it) ends a run in a
+// window at the safety limit, as headless, with the level reported as not completed.
+TEST_F(AutoplayRun, InAWindowAScreenWithNoWayOnEndsAtTheSafetyLimit) {
+    int code = 0;
+    std::string out = runInWindow("--scene Demo --fixed-dt 0.25 --save " +
+                                      (dir / "s.sqlite").string() + " --autoplay=1",
+                                  code);
+    EXPECT_EQ(code, 1) << out;
+    EXPECT_NE(out.find("autoplay: 0 of 1 levels completed"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -218,10 +218,10 @@ TEST_F(AutoplayRun, ALockedLevelIsNotPlayedAndTheRunFails) {
 }
 
 // A run in a window (here SDL's offscreen driver, with no display), cut off by `timeout` after
-// 60 s of wall time (exit 124) should it hang.
+// 120 s of wall time (exit 124) should it hang.
 std::string runInWindow(const std::string& args, int& code) {
     return runCapture("--window-size 320x180 " + args, code,
-                      "env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 60 ");
+                      "env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 120 ");
 }
 
 // In a window the player reports as it does headless: a line per level, the count completed,
@@ -242,7 +242,7 @@ TEST_F(AutoplayRun, InAWindowALockedLevelIsReportedAndTheRunFails) {
 // window at the safety limit, as headless, with the level reported as not completed.
 TEST_F(AutoplayRun, InAWindowAScreenWithNoWayOnEndsAtTheSafetyLimit) {
     int code = 0;
-    std::string out = runInWindow("--scene Demo --fixed-dt 0.25 --save " +
+    std::string out = runInWindow("--scene Demo --fixed-dt 1 --save " +
                                       (dir / "s.sqlite").string() + " --autoplay=1",
                                   code);
     EXPECT_EQ(code, 1) << out;

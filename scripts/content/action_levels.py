@@ -46,6 +46,30 @@ def shape(name, kind, position, scale, colour, rotation=None, **extra):
                rotation=list(rotation) if rotation else None)
 
 
+def player_buses(root, bus_objects):
+    """A bus level's placed buses (its vehicle manager switches on the one chosen in the garage)
+    and the controls that pass the on-screen wheel, the pedals and the keys to it."""
+    return [
+        obj("Buses", None, bus_objects),
+        obj("VehicleManager", [{"class": "MyVehicleManager",
+                                "Vehicles": [f"{root}/Buses/{b['name']}" for b in bus_objects]}]),
+        obj("BusControls", [{"class": "BusControls"},
+                            {"class": "SteeringWheel", "UI_Element": f"{root}/DriveUI/Controls/Wheel",
+                             "InputController": f"{root}/BusControls"}]),
+    ]
+
+
+def parking_badge(colour, letter_colour="#ffffff"):
+    """The parking picture that fills while the bus stands in the bay."""
+    return ui("ParkUI", [{"class": "Canvas", "sortOrder": -1}], [
+        ui("ParkingImage", [at((0, 1), (240, -330), (260, 260)),
+                            image(colour, "circle", fillMethod="radial", fillAmount=0)], [
+            ui("Ring", [full(), image("#ffffffc0", "ring")]),
+            ui("Label", [full(), label("P", 150, letter_colour)]),
+            ui("Caption", [at((0.5, 0), (0, -50), (500, 70)), label("PARKING...", 52)]),
+        ], active=False)])
+
+
 def objective(level, text):
     return obj("Objective", [{"class": "LevelObjectiveScript", "label": OBJECTIVE_TEXT, "text": text}])
 
@@ -149,25 +173,14 @@ def parking_level(drive_interface, buses, bus_start_y):
     bus_objects = [{"template": b["name"], "name": b["name"], "active": False, "position": [0, bus_start_y, -1.0]}
                    for b in buses]
     ui_root = drive_interface(PARKING)
-    park_ui = ui("ParkUI", [{"class": "Canvas", "sortOrder": -1}], [
-        ui("ParkingImage", [at((0, 1), (240, -330), (260, 260)),
-                            image("#43a047", "circle", fillMethod="radial", fillAmount=0)], [
-            ui("Ring", [full(), image("#ffffffc0", "ring")]),
-            ui("Label", [full(), label("P", 150)]),
-            ui("Caption", [at((0.5, 0), (0, -50), (500, 70)), label("PARKING...", 52)]),
-        ], active=False)])
+    park_ui = parking_badge("#43a047")
     return obj(PARKING, None, [
         objective(PARKING, "Park your bus in the blue bay at the far end of the car park, between the "
                            "cones. Keep to the tarmac! Only the city bus and the double decker fit the bay."),
         obj("CarPark", None, lot + bay_lines + walls),
         bay,
         obj("FailZones", None, zones),
-        obj("Buses", None, bus_objects),
-        obj("VehicleManager", [{"class": "MyVehicleManager",
-                                "Vehicles": [f"{root}/Buses/{b['name']}" for b in buses]}]),
-        obj("BusControls", [{"class": "BusControls"},
-                            {"class": "SteeringWheel", "UI_Element": f"{root}/DriveUI/Controls/Wheel",
-                             "InputController": f"{root}/BusControls"}]),
+        *player_buses(root, bus_objects),
         # Higher and further back than the drive course's camera, so that the bay shows over a
         # double decker's roof.
         obj("ParkCamera", [{"class": "Camera", "fieldOfView": 60, "farClip": 300, "depth": 1},

@@ -12,7 +12,7 @@ when the level is set up."""
 import math
 
 import action_levels as al
-from scene_kit import at, full, image, label, obj, ui
+from scene_kit import at, full, image, obj, ui
 
 DRIVE = "Drive 5"
 PARKING = "Parking 6"
@@ -164,17 +164,17 @@ DEPOT_BAY_Z = -34.0  # the back line of the bay; the bus starts at the origin he
 DEPOT_BAY_X = -4.0
 
 
-def parked_bus(name, spec, position, yaw):
+def parked_bus(name, bus, position, yaw):
     """A model of a bus standing in the depot: its body and wheels, with a collider."""
     from make_gameplay_vask import bus_template  # noqa: PLC0415
 
-    model = bus_template(spec)["object"]
+    model = bus_template(bus)["object"]
     parts = [model["children"][0]] + [{"name": w["name"], "position": [w["position"][0], w["position"][1] + 0.85,
                                                                          w["position"][2]],
                                        "children": w["children"]} for w in model["children"][2:]]
     parts[0] = dict(parts[0], position=[0, 0.85, 0])
-    return obj(name, [{"class": "BoxCollider", "size": [2.6, spec["height"], spec["length"]],
-                       "center": [0, spec["height"] / 2 + 0.5, 0]}], parts,
+    return obj(name, [{"class": "BoxCollider", "size": [2.6, bus["height"], bus["length"]],
+                       "center": [0, bus["height"] / 2 + 0.5, 0]}], parts,
                position=list(position), rotation=[0, yaw, 0])
 
 
@@ -202,9 +202,9 @@ def depot_parking(drive_interface, buses, bus_start_y):
         bays.append(al.box(f"Line{k}", (x - 2.2, 0.07, DEPOT_BAY_Z + 6), (0.2, 0.02, 12), "#ffd600", shadows=False))
         if k == 3:
             continue
-        spec = buses[(parked + 1) % len(buses)]
+        other = buses[(parked + 1) % len(buses)]
         parked += 1
-        bays.append(parked_bus(f"Parked{k}", spec, (x, 0, DEPOT_BAY_Z + 0.5 + spec["length"] / 2), 0))
+        bays.append(parked_bus(f"Parked{k}", other, (x, 0, DEPOT_BAY_Z + 0.5 + other["length"] / 2), 0))
     bays.append(al.box("LineEnd", (DEPOT_BAY_X + 4 * 4.4 - 2.2, 0.07, DEPOT_BAY_Z + 6), (0.2, 0.02, 12), "#ffd600",
                        shadows=False))
     # The player's bay: a green fill, a stop bar and bollards either side of its mouth.
@@ -226,13 +226,7 @@ def depot_parking(drive_interface, buses, bus_start_y):
                                  {"class": "failScriptCol"}], position=[x, 2, z], layer="Zones"))
     bus_objects = [{"template": b["name"], "name": b["name"], "active": False, "position": [0, bus_start_y, -1.0]}
                    for b in buses]
-    park_ui = ui("ParkUI", [{"class": "Canvas", "sortOrder": -1}], [
-        ui("ParkingImage", [at((0, 1), (240, -330), (260, 260)),
-                            image("#fdd835", "circle", fillMethod="radial", fillAmount=0)], [
-            ui("Ring", [full(), image("#ffffffc0", "ring")]),
-            ui("Label", [full(), label("P", 150, "#212121")]),
-            ui("Caption", [at((0.5, 0), (0, -50), (500, 70)), label("PARKING...", 52)]),
-        ], active=False)])
+    park_ui = al.parking_badge("#fdd835", "#212121")
     return obj(PARKING, None, [
         al.objective(PARKING, "Back your bus into the empty green bay behind you, between the parked buses. "
                               "Hold BRAKE (or S) to stop, keep holding it to reverse. Only the city bus and "
@@ -240,12 +234,7 @@ def depot_parking(drive_interface, buses, bus_start_y):
         obj("Depot", None, yard + bays),
         bay,
         obj("FailZones", None, zones),
-        obj("Buses", None, bus_objects),
-        obj("VehicleManager", [{"class": "MyVehicleManager",
-                                "Vehicles": [f"{root}/Buses/{b['name']}" for b in buses]}]),
-        obj("BusControls", [{"class": "BusControls"},
-                            {"class": "SteeringWheel", "UI_Element": f"{root}/DriveUI/Controls/Wheel",
-                             "InputController": f"{root}/BusControls"}]),
+        *al.player_buses(root, bus_objects),
         # High over the back wall, looking up the yard: the bay below, the bus backing toward
         # the camera, so that its left is the screen's left.
         obj("DepotCamera", [{"class": "Camera", "fieldOfView": 60, "farClip": 300, "depth": 1}],

@@ -403,13 +403,7 @@ def drive_level(name="Drive 1", course=COURSE, width=CELL, look=COUNTRY, seed=7,
             {"name": "FailZones", "children": zones},
             arch,
             {"name": "Scenery", "children": scenery},
-            {"name": "Buses", "children": buses},
-            {"name": "VehicleManager", "components": [
-                {"class": "MyVehicleManager", "Vehicles": [f"{root}/Buses/{b['name']}" for b in BUSES]}]},
-            {"name": "BusControls", "components": [
-                {"class": "BusControls"},
-                {"class": "SteeringWheel", "UI_Element": f"{root}/DriveUI/Controls/Wheel",
-                 "InputController": f"{root}/BusControls"}]},
+            *action_levels.player_buses(root, buses),
             drive_ui,
         ] + list(extra),
     }

@@ -1,5 +1,7 @@
 #include "bench/bench.h"
 
+#include "app/game_session.h"
+#include "app/options.h"
 #include "platform/store/store.h"
 
 #include <fmt/format.h>
@@ -85,6 +87,17 @@ std::string levelSaveFolder(const std::string& name, int level) {
     s.setInt("CurrentLevel", level);
     s.setInt("totalLevels", 11);
     return dir.string();
+}
+
+bool startLevelInPlay(app::GameSession& session, const std::string& save, int level, std::string& error) {
+    app::Options o;
+    o.headless = true;
+    o.scene = "Level1";
+    o.savePath = save;
+    o.autoplay = true;
+    o.autoplayLevels = std::to_string(level);
+    int code = 0;
+    return session.start(o, error, code);
 }
 
 std::string autoplayFigureName(const AutoplayOutcome& outcome) {

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace td::app {
+class GameSession;
+}
+
 namespace td::bench {
 
 struct Figure {
@@ -63,6 +67,10 @@ std::string autoplayFigureName(const AutoplayOutcome& outcome);
 // starts the level scene on `level` with every level open; returns the folder. The caller removes
 // it when done.
 std::string levelSaveFolder(const std::string& name, int level);
+
+// Starts the level scene headless from that save with the built-in player playing `level`, as
+// `twindays --headless --scene Level1 --autoplay=LEVEL` does; false (with why) if it did not start.
+bool startLevelInPlay(app::GameSession& session, const std::string& save, int level, std::string& error);
 
 // Runs every registered benchmark whose name contains filter; prints a table; returns 0.
 int runAll(const std::string& filter);

@@ -798,14 +798,7 @@ TD_BENCH("level render") {
         std::vector<double> levelMs, yardMs, ratios;
         {
             app::GameSession session;
-            app::Options o;
-            o.headless = true;
-            o.scene = "Level1";
-            o.savePath = save;
-            o.autoplay = true;
-            o.autoplayLevels = std::to_string(level);
-            int code = 0;
-            if (!session.start(o, err, code)) {
+            if (!bench::startLevelInPlay(session, save, level, err)) {
                 report.add({"'Level1': the game did not start (" + err + ")", 0, "", ""});
                 return;
             }

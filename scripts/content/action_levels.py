@@ -325,9 +325,14 @@ def shooting_level():
 LANE_END = 74.0  # the bus stop at the lane's far end
 
 
-def hammer(name, z, phase, root):
-    """A wrecking hammer swinging across the lane from a gantry, with its crash camera."""
+def hammer(name, z, phase, root, watch=None):
+    """A wrecking hammer swinging across the lane from a gantry, with its crash camera; a camera
+    given `watch` (the path of the runner's body) keeps turning toward it, so that the crash
+    scene opens on the runner wherever the hammer caught them."""
     path = f"{root}/Hazards/{name}"
+    crash_cam = [{"class": "Camera", "fieldOfView": 55, "depth": 3, "enabled": False}]
+    if watch:
+        crash_cam.append({"class": "SmoothLookAt1", "target": watch, "damping": 4})
     return obj(name, None, [
         box("PostL", (-5.5, 3.5, 0), (0.5, 7, 0.5), "#616161", collider=True),
         box("PostR", (5.5, 3.5, 0), (0.5, 7, 0.5), "#616161", collider=True),
@@ -348,8 +353,7 @@ def hammer(name, z, phase, root):
             shape(f"Burst{i}", "sphere", (math.cos(i * 1.05) * 0.9, 0.2 + 0.3 * (i % 3), math.sin(i * 1.05) * 0.9),
                   0.9 + 0.2 * (i % 2), ["#ff6f00", "#ffca28", "#ff3d00"][i % 3], unlit=True, castShadows=False)
             for i in range(6)], position=[0, 0.4, 0], active=False),
-        obj("CrashCam", [{"class": "Camera", "fieldOfView": 55, "depth": 3, "enabled": False}],
-            position=[4.5, 3.0, -7.0], rotation=[9, -33, 0]),
+        obj("CrashCam", crash_cam, position=[4.5, 3.0, -7.0], rotation=[9, -33, 0]),
     ], position=[0, 0, z])
 
 
@@ -366,13 +370,15 @@ def chase_level():
     lane.append(box("WallBack", (0, 1.5, -10.5), (14, 3, 1), material="Warehouse Wall", collider=True))
     for k in range(9):
         lane.append(box(f"Stripe{k}", (0, 0.07, 4 + k * 8), (0.3, 0.02, 3), "#fff59d", shadows=False))
-    # Security cameras on the walls: they log a bump.
+    # Security cameras on the walls: they log a bump, and their heads turn after the runner.
     cams = []
     for k, (x, z) in enumerate([(-5.9, 14), (5.9, 36), (-5.9, 58)]):
         cams.append(obj(f"SecurityCam{k}", [{"class": "BoxCollider", "size": [0.5, 0.6, 0.9], "center": [0, 0, 0]},
                                             {"class": "cameraDetection"}],
-                        [box("Housing", (0, 0, 0), (0.45, 0.45, 0.9), "#eceff1"),
-                         shape("Lens", "sphere", (0, 0, 0.45), 0.22, "#263238")],
+                        [obj("Head", [{"class": "SmoothLookAt", "target": f"{root}/Runner/Body/Torso",
+                                       "damping": 3}],
+                             [box("Housing", (0, 0, 0), (0.45, 0.45, 0.9), "#eceff1"),
+                              shape("Lens", "sphere", (0, 0, 0.45), 0.22, "#263238")])],
                         tag="SecurityCamera", position=[x, 1.0, z]))
     # The bus stop at the end and the finish zone before it.
     stop = obj("BusStop", None, [
@@ -388,7 +394,8 @@ def chase_level():
                    ["#e53935", "#fdd835", "#43a047", "#1e88e5", "#8e24aa"][i % 5], unlit=True, castShadows=False)
              for i in range(10)], position=[0, 4.5, LANE_END - 2], active=False),
     ])
-    hazards = obj("Hazards", None, [hammer("Hammer1", 24, 0.0, root), hammer("Hammer2", 48, 1.9, root)])
+    hazards = obj("Hazards", None, [hammer(f"Hammer{k}", z, phase, root, watch=f"{root}/Runner/Body/Torso")
+                                    for k, z, phase in ((1, 24, 0.0), (2, 48, 1.9))])
     runner = dict(person("Runner", "#ec407a", "#5c6bc0", hair="#5d4037"), tag="Player", layer="Player",
                   position=[0, 0.05, 0])
     runner["components"] = [

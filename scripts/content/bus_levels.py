@@ -376,7 +376,7 @@ def yard_chase():
     for k, z in enumerate((22, 46, 70, 94)):
         t = RUN_START + z / RUN_SPEED
         phase = (math.pi / 2 - 2 * math.pi * t / period) % (2 * math.pi)
-        hammers.append(al.hammer(f"Hammer{k + 1}", z, round(phase, 3), root))
+        hammers.append(al.hammer(f"Hammer{k + 1}", z, round(phase, 3), root, watch=f"{root}/Runner/Body/Torso"))
     runner = dict(al.person("Runner", "#26a69a", "#37474f", hair="#212121"), tag="Player", layer="Player",
                   position=[0, 0.05, 0])
     runner["components"] = [

@@ -57,6 +57,39 @@ TEST(BusLevels, EachTileFromFiveToTenLoadsItsOwnLevel) {
     EXPECT_EQ(log.contentErrorCount(), 0);
 }
 
+// The chase levels' crash cameras keep turning toward the runner while they wait, so that a
+// strike anywhere along the lane opens on the runner; the first chase's wall cameras follow them.
+TEST(BusLevels, TheChasesCrashCamerasWatchTheRunner) {
+    test::LogCapture log;
+    for (int level : {4, 8}) {
+        SCOPED_TRACE(fmt::format("level {}", level));
+        test::SaveFile save;
+        save.setInt("totalLevels", 11);
+        test::FlowGame g(save, "LevelSelection11");
+        g.step();
+        g.click(fmt::format("Level{}Button", level));
+        ASSERT_TRUE(g.runUntil([&] { return g.scene() == "GamePlayVask"; }, 3));
+        const std::string root = "Levels/" + kRoots[level - 1];
+        SceneObject* torso = g.find(root + "/Runner/Body/Torso");
+        ASSERT_NE(torso, nullptr);
+        g.run(2);
+        for (int k = 1; k <= (level == 4 ? 2 : 4); ++k) {
+            SceneObject* cam = g.find(fmt::format("{}/Hazards/Hammer{}/CrashCam", root, k));
+            ASSERT_NE(cam, nullptr) << k;
+            Vec3 to = glm::normalize(torso->position() - cam->position());
+            EXPECT_GT(glm::dot(glm::normalize(cam->forward()), to), 0.99f) << "Hammer" << k;
+        }
+        // The wall cameras along the first chase's lane turn their heads after the runner too.
+        for (int k = 0; level == 4 && k < 3; ++k) {
+            SceneObject* head = g.find(fmt::format("{}/Depot/SecurityCam{}/Head", root, k));
+            ASSERT_NE(head, nullptr) << k;
+            Vec3 to = glm::normalize(torso->position() - head->position());
+            EXPECT_GT(glm::dot(glm::normalize(head->forward()), to), 0.99f) << "SecurityCam" << k;
+        }
+    }
+    EXPECT_EQ(log.contentErrorCount(), 0);
+}
+
 // A save with levels 1 to `open` open; each scenario plays the last of them, so that its
 // completion opens the next.
 struct Scenario {
